@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Tessora builds, runs and tests with. Idempotent:
+# apt-get runs only when a package is missing.
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build
+    qt6-base-dev libqt6sql6-sqlite qt6-svg-dev libgl-dev
+    sqlite3 xvfb xauth
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -q
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

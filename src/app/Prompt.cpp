@@ -1,0 +1,36 @@
+#include "Prompt.h"
+
+#include "QtPrompt.h"
+
+namespace Tessora {
+
+namespace {
+Prompt* installed = nullptr;
+}
+
+Prompt* Prompt::instance()
+{
+    if (installed)
+        return installed;
+    static QtPrompt real;
+    return &real;
+}
+
+void Prompt::setInstance(Prompt* prompt)
+{
+    installed = prompt;
+}
+
+void Prompt::critical(QWidget* parent, const QString& title, const QString& text)
+{
+    message(parent, Icon::Critical, title, text, QMessageBox::Cancel, QMessageBox::Cancel);
+}
+
+bool Prompt::confirm(QWidget* parent, const QString& title, const QString& text)
+{
+    return message(parent, Icon::Warning, title, text, QMessageBox::Yes | QMessageBox::Cancel,
+                   QMessageBox::Cancel)
+           == QMessageBox::Yes;
+}
+
+} // namespace Tessora

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+
+namespace Tessora::Cli {
+
+// One sub-command of tessora-cli: its name, a one-line summary and the
+// function that runs it with the arguments that follow the name.
+struct CliCommand
+{
+    const char* name;
+    const char* summary;
+    int (*run)(const QStringList& arguments);
+};
+
+// Exit codes shared by every command.
+enum ExitCode { Success = 0, Failure = 1 };
+
+// Prints a one-line message on stderr and returns Failure.
+int fail(const QString& message);
+
+// Parses "tessora-cli NAME ARGS..." with the command's own options; handles
+// --help. Returns false when the command must stop, with *exitCode set.
+bool parseArguments(QCommandLineParser& parser, const QString& name, const QString& description,
+                    const QStringList& positional, const QStringList& arguments, int* exitCode);
+
+// The commands, each defined in its own source file.
+int runNew(const QStringList& arguments);
+int runInfo(const QStringList& arguments);
+int runUpgrade(const QStringList& arguments);
+
+} // namespace Tessora::Cli

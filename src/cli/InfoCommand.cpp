@@ -1,0 +1,53 @@
+#include "CliCommand.h"
+#include "DB.h"
+#include "Schema.h"
+
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTextStream>
+#include <memory>
+
+namespace Tessora::Cli {
+
+int runInfo(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    int exitCode = Success;
+    if (!parseArguments(parser, QStringLiteral("info"),
+                        QStringLiteral("Prints the structure version of FILE, then each table with "
+                                       "its number of rows."),
+                        {QStringLiteral("FILE")}, arguments, &exitCode))
+        return exitCode;
+    const QString file = parser.positionalArguments().at(0);
+    DB db;
+    const int opened = db.open(file);
+    if (opened == DB::Missing)
+        return fail(QStringLiteral("no such file: %1").arg(file));
+    if (opened != DB::Opened)
+        return fail(QStringLiteral("not a library (cannot open as SQLite): %1").arg(file));
+
+    QStringList tables = Schema::tableNames();
+    std::unique_ptr<QSqlQuery> names(
+        db.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name")));
+    QStringList present;
+    while (names->next())
+        present.append(names->value(0).toString());
+    QStringList ordered;
+    for (const QString& table : tables)
+        if (present.contains(table))
+            ordered.append(table);
+    for (const QString& table : present)
+        if (!ordered.contains(table) && !table.startsWith(QLatin1String("sqlite_")))
+            ordered.append(table);
+
+    QTextStream out(stdout);
+    out << "version\t" << Schema::structureVersion(&db) << '\n';
+    for (const QString& table : ordered) {
+        std::unique_ptr<QSqlQuery> query(
+            db.exec(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(QString(table).replace('"', "\"\""))));
+        out << table << '\t' << (query->next() ? query->value(0).toLongLong() : 0) << '\n';
+    }
+    return Success;
+}
+
+} // namespace Tessora::Cli

@@ -1,0 +1,47 @@
+#include "CliCommand.h"
+#include "DB.h"
+#include "Schema.h"
+
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace Tessora::Cli {
+
+int runUpgrade(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    int exitCode = Success;
+    if (!parseArguments(parser, QStringLiteral("upgrade"),
+                        QStringLiteral("Brings a version-1 library FILE to the current structure."),
+                        {QStringLiteral("FILE")}, arguments, &exitCode))
+        return exitCode;
+    const QString file = parser.positionalArguments().at(0);
+    const bool writable = QFileInfo(file).isWritable();
+    DB db;
+    const int opened = db.open(file);
+    if (opened == DB::Missing)
+        return fail(QStringLiteral("no such file: %1").arg(file));
+    if (opened != DB::Opened)
+        return fail(QStringLiteral("not a library (cannot open as SQLite): %1").arg(file));
+    const int version = Schema::structureVersion(&db);
+    QTextStream out(stdout);
+    if (version == Schema::CurrentVersion) {
+        out << "Nothing to do: " << file << " is at version " << version << ".\n";
+        return Success;
+    }
+    if (version != 1)
+        return fail(QStringLiteral("cannot upgrade %1: its structure version is %2").arg(file).arg(version));
+    if (!writable)
+        return fail(QStringLiteral("The database contains an old structure (version %1). I need to "
+                                   "update the database structure (to version %2) to continue. "
+                                   "However, the database is read only and cannot be updated. "
+                                   "Please,  make the database writable and try again.")
+                        .arg(version)
+                        .arg(Schema::CurrentVersion));
+    if (!Schema::upgradeStructure(&db, version))
+        return fail(QStringLiteral("%1 is not a version-1 library; it was left unchanged").arg(file));
+    out << "Upgraded " << file << " from version 1 to version " << Schema::CurrentVersion << ".\n";
+    return Success;
+}
+
+} // namespace Tessora::Cli

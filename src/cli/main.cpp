@@ -1,0 +1,47 @@
+#include "CliCommand.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <iterator>
+
+using namespace Tessora::Cli;
+
+namespace {
+
+const CliCommand Commands[] = {
+    {"new", "Create a new, empty library file.", runNew},
+    {"info", "Print the structure version and the row count of every table.", runInfo},
+    {"upgrade", "Bring a version-1 library to the current structure.", runUpgrade},
+};
+
+void printUsage(QTextStream& stream)
+{
+    stream << "Usage: tessora-cli COMMAND [OPTIONS] FILE ...\n\nCommands:\n";
+    for (const CliCommand& command : Commands)
+        stream << "  " << QString::fromLatin1(command.name).leftJustified(12) << command.summary
+               << '\n';
+    stream << "\nRun 'tessora-cli COMMAND --help' for the options of a command.\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tessora-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.2.4"));
+
+    const QStringList arguments = app.arguments();
+    if (arguments.size() < 2 || arguments.at(1) == QLatin1String("--help")
+        || arguments.at(1) == QLatin1String("-h")) {
+        QTextStream out(stdout);
+        printUsage(out);
+        return arguments.size() < 2 ? Failure : Success;
+    }
+    const QString name = arguments.at(1);
+    for (const CliCommand& command : Commands) {
+        if (name == QLatin1String(command.name))
+            return command.run(arguments.mid(1));
+    }
+    return fail(QStringLiteral("unknown command '%1' (see tessora-cli --help)").arg(name));
+}

@@ -1,0 +1,411 @@
+#include "DB.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QUuid>
+
+namespace Tessora {
+
+DB::DB() = default;
+
+DB::~DB()
+{
+    close();
+}
+
+int DB::open(const QString& fileName)
+{
+    if (m_connection.isOpen())
+        close();
+    if (!QFileInfo::exists(fileName))
+        return Missing;
+
+    m_connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                             QUuid::createUuid().toString());
+    m_connection.setDatabaseName(fileName);
+    if (!m_connection.open())
+        return CannotOpen;
+    // SQLite reads the header only at the first statement: a file that is not
+    // a database must be caught here, before anyone treats it as a library.
+    if (!runAlone(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        m_connection.close();
+        return CannotOpen;
+    }
+    runAlone(QStringLiteral("PRAGMA foreign_keys = true;"));
+    // Libraries are exchanged between labs: never let a file's schema run
+    // functions with side effects.
+    runAlone(QStringLiteral("PRAGMA trusted_schema = OFF;"));
+    return Opened;
+}
+
+bool DB::create(const QString& fileName)
+{
+    if (m_connection.isOpen())
+        close();
+    QFile file(fileName);
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.close();
+    const int opened = open(fileName);
+    return written && opened == Opened;
+}
+
+void DB::close()
+{
+    const QString name = m_connection.connectionName();
+    m_connection = QSqlDatabase();
+    if (!name.isEmpty())
+        QSqlDatabase::removeDatabase(name);
+}
+
+bool DB::isOpen() const
+{
+    return m_connection.isOpen();
+}
+
+QString DB::fileName() const
+{
+    return m_connection.databaseName();
+}
+
+bool DB::beginTransaction()
+{
+    if (m_depth != 0) {
+        ++m_depth;
+        return true;
+    }
+    m_rollbackMark = false;
+    m_lastTransactionFailed = false;
+    const bool ok = runAlone(QStringLiteral("BEGIN TRANSACTION;"));
+    ++m_depth;
+    return ok;
+}
+
+bool DB::commitTransaction()
+{
+    --m_depth;
+    if (m_depth == 0) {
+        if (m_rollbackMark) {
+            runAlone(QStringLiteral("ROLLBACK;"));
+            m_rollbackMark = false;
+            m_lastTransactionFailed = true;
+            return false;
+        }
+        if (runAlone(QStringLiteral("COMMIT;")))
+            return true;
+        // A failed COMMIT (a deferred foreign key, say) leaves the transaction
+        // open in SQLite; end it so the file is exactly as before.
+        runAlone(QStringLiteral("ROLLBACK;"));
+        m_lastTransactionFailed = true;
+        return false;
+    }
+    if (m_depth < 0) {
+        m_depth = 0;
+        return false;
+    }
+    return true;
+}
+
+bool DB::rollbackTransaction()
+{
+    if (m_depth == 1) {
+        const bool ok = runAlone(QStringLiteral("ROLLBACK;"));
+        m_depth = 0;
+        m_rollbackMark = false;
+        m_lastTransactionFailed = true;
+        return ok;
+    }
+    if (m_depth > 1) {
+        m_rollbackMark = true;
+        --m_depth;
+        return true;
+    }
+    if (m_depth == 0)
+        return true;
+    m_depth = 0;
+    return false;
+}
+
+bool DB::vacuum()
+{
+    return runAlone(QStringLiteral("VACUUM"));
+}
+
+bool DB::run(QSqlQuery& query, const QString& sql) const
+{
+    if (m_trace)
+        m_trace->append(sql);
+    return query.exec(sql);
+}
+
+bool DB::runPrepared(QSqlQuery& query, const QString& sql, const QVariantList& values) const
+{
+    if (m_trace)
+        m_trace->append(sql);
+    if (!query.prepare(sql))
+        return false;
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    return query.exec();
+}
+
+bool DB::runAlone(const QString& sql) const
+{
+    QSqlQuery query(m_connection);
+    return run(query, sql);
+}
+
+QSqlQuery* DB::newQuery() const
+{
+    auto* query = new QSqlQuery(m_connection);
+    query->setForwardOnly(true);
+    return query;
+}
+
+QSqlQuery* DB::exec(const QString& sql) const
+{
+    QSqlQuery* query = newQuery();
+    run(*query, sql);
+    return query;
+}
+
+QSqlQuery* DB::selectAll(const QString& table) const
+{
+    return exec(QStringLiteral("SELECT * FROM ") + table);
+}
+
+QSqlQuery* DB::selectAll(const QString& table, const QString& orderBy) const
+{
+    return exec(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY ") + orderBy);
+}
+
+QSqlQuery* DB::selectById(const QString& table, int id) const
+{
+    return exec(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE Id = %1").arg(id));
+}
+
+QSqlQuery* DB::selectWhere(const QString& table, const QString& column, int value) const
+{
+    return exec(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + table + '.'
+                + column + QStringLiteral(" = %1").arg(value));
+}
+
+QSqlQuery* DB::selectWhere(const QString& table, const QString& column, int value,
+                           const QString& orderBy) const
+{
+    return exec(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + table + '.'
+                + column + QStringLiteral(" = %1 ORDER BY ").arg(value) + orderBy);
+}
+
+QSqlQuery* DB::execBound(const QString& sql, const QVariant& value) const
+{
+    return execBound(sql, QVariantList{value});
+}
+
+QSqlQuery* DB::execBound(const QString& sql, const QVariantList& values) const
+{
+    QSqlQuery* query = newQuery();
+    runPrepared(*query, sql, values);
+    return query;
+}
+
+int DB::insert(const QString& table, const Values& values, bool orIgnore)
+{
+    QSqlQuery query(m_connection);
+    if (values.isEmpty()) {
+        if (!run(query, QStringLiteral("INSERT INTO ") + table + QStringLiteral(" DEFAULT VALUES")))
+            return 0;
+        return query.lastInsertId().toInt();
+    }
+    QString columns = QStringLiteral(" (");
+    QString placeholders = QStringLiteral(" (");
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        columns += it.key() + QStringLiteral(", ");
+        placeholders += QStringLiteral("?, ");
+    }
+    columns[columns.size() - 2] = ')';
+    placeholders[placeholders.size() - 2] = ')';
+    const QString sql = (orIgnore ? QStringLiteral("INSERT OR IGNORE INTO ")
+                                  : QStringLiteral("INSERT INTO "))
+                        + table + columns + QStringLiteral("VALUES") + placeholders;
+    if (!runPrepared(query, sql, values.values()))
+        return 0;
+    // An ignored insert leaves SQLite's last row id at an older row: report it
+    // as no row rather than as somebody else's Id.
+    if (query.numRowsAffected() < 1)
+        return 0;
+    return query.lastInsertId().toInt();
+}
+
+bool DB::update(const QString& table, int id, const Values& values)
+{
+    if (values.isEmpty())
+        return true;
+    QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ");
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        sql += it.key() + QStringLiteral("=?, ");
+    sql.chop(2);
+    sql += QStringLiteral(" WHERE Id=%1").arg(id);
+    QSqlQuery query(m_connection);
+    return runPrepared(query, sql, values.values());
+}
+
+bool DB::deleteById(const QString& table, int id)
+{
+    return runAlone(QStringLiteral("DELETE FROM %1 WHERE Id=%2").arg(table).arg(id));
+}
+
+void DB::deleteAllRows(const QStringList& tables)
+{
+    beginTransaction();
+    for (const QString& table : tables)
+        runAlone(QStringLiteral("DELETE FROM ") + table);
+    commitTransaction();
+}
+
+void DB::deleteAllRowsUnchecked(const QStringList& tables)
+{
+    // SQLite ignores this pragma inside a transaction, so it goes around it.
+    runAlone(QStringLiteral("PRAGMA foreign_keys = false;"));
+    deleteAllRows(tables);
+    runAlone(QStringLiteral("PRAGMA foreign_keys = true;"));
+}
+
+int DB::count(const QString& table) const
+{
+    QSqlQuery query(m_connection);
+    if (!run(query, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) || !query.next())
+        return 0;
+    return query.value(0).toInt();
+}
+
+bool DB::tableExists(const QString& name) const
+{
+    QSqlQuery query(m_connection);
+    // The name is bound rather than pasted: it may come from a caller's data.
+    return runPrepared(query,
+                       QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=?"),
+                       {name})
+           && query.next();
+}
+
+bool DB::exists(const QString& table, const QString& column, const QVariant& value) const
+{
+    QSqlQuery query(m_connection);
+    bool ok;
+    if (value.isNull())
+        ok = run(query, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IS null").arg(table, column));
+    else
+        ok = runPrepared(query, QStringLiteral("SELECT COUNT(%2) FROM %1 WHERE %2=?").arg(table, column),
+                         {value});
+    return ok && query.next() && query.value(0).toInt() > 0;
+}
+
+bool DB::exists(const QString& table, const QString& column1, const QVariant& value1,
+                const QString& column2, const QVariant& value2) const
+{
+    QVariantList bound;
+    auto condition = [&bound](const QString& column, const QVariant& value) {
+        if (value.isNull())
+            return column + QStringLiteral(" IS null");
+        bound.append(value);
+        return column + QStringLiteral("=?");
+    };
+    const QString first = condition(column1, value1);
+    const QString second = condition(column2, value2);
+    const QString sql = QStringLiteral("SELECT COUNT(Id) FROM ") + table + QStringLiteral(" WHERE ")
+                        + first + QStringLiteral(" AND ") + second;
+    QSqlQuery query(m_connection);
+    return runPrepared(query, sql, bound) && query.next() && query.value(0).toInt() > 0;
+}
+
+QSqlQueryModel* DB::queryModel(const QString& sql) const
+{
+    return queryModel(sql, QVariantList{});
+}
+
+QSqlQueryModel* DB::queryModel(const QString& sql, const QVariant& value) const
+{
+    return queryModel(sql, QVariantList{value});
+}
+
+QSqlQueryModel* DB::queryModel(const QString& sql, const QVariantList& values) const
+{
+    auto* model = new QSqlQueryModel;
+    QSqlQuery query(m_connection);
+    runPrepared(query, sql, values);
+    model->setQuery(std::move(query));
+    fetchAll(model);
+    return model;
+}
+
+QSqlQueryModel* DB::tableModel(const QString& table) const
+{
+    return queryModel(QStringLiteral("SELECT * FROM ") + table);
+}
+
+QSqlQueryModel* DB::tableModel(const QString& table, const QString& orderBy) const
+{
+    return queryModel(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY ") + orderBy);
+}
+
+QSqlQueryModel* DB::tableModelWhere(const QString& table, const QString& column, int value) const
+{
+    return queryModel(QStringLiteral("SELECT * FROM %1 WHERE %1.%2 = %3").arg(table, column).arg(value));
+}
+
+QString DB::joinedSelect(const QString& table, const Joins& joins)
+{
+    QString sql = QStringLiteral("SELECT ") + table + QStringLiteral(".*");
+    for (const auto& [joined, column] : joins)
+        sql += QStringLiteral(", ") + joined + '.' + column + QStringLiteral(" AS '") + joined + '\'';
+    sql += QStringLiteral(" FROM ") + table;
+    for (const auto& join : joins) {
+        const QString& joined = join.first;
+        sql += QStringLiteral(" INNER JOIN ") + joined + QStringLiteral(" ON ") + table + '.' + joined
+               + QStringLiteral(" = ") + joined + QStringLiteral(".Id");
+    }
+    return sql;
+}
+
+QSqlQueryModel* DB::joinedTableModel(const QString& table, const Joins& joins) const
+{
+    return queryModel(joinedSelect(table, joins));
+}
+
+void DB::refreshModel(QSqlQueryModel* model) const
+{
+    const QSqlQuery& last = model->query();
+    const QString sql = last.lastQuery();
+    const QVariantList values = last.boundValues();
+    QSqlQuery query(m_connection);
+    runPrepared(query, sql, values);
+    model->setQuery(std::move(query));
+    fetchAll(model);
+}
+
+int DB::idAtRow(const QAbstractItemModel* model, int row)
+{
+    return model->data(model->index(row, 0)).toInt();
+}
+
+int DB::rowOfId(const QAbstractItemModel* model, int id)
+{
+    const int rows = model->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        const QVariant value = model->data(model->index(row, 0));
+        if (value.isValid() && value.toInt() == id && value.toString() == QString::number(id))
+            return row;
+    }
+    return -1;
+}
+
+void DB::fetchAll(QSqlQueryModel* model)
+{
+    while (model->canFetchMore())
+        model->fetchMore();
+}
+
+} // namespace Tessora

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class QSqlQuery;
+class QSqlQueryModel;
+class QAbstractItemModel;
+
+namespace Tessora {
+
+// One connection to one library file. Only the outermost transaction level
+// reaches SQLite; a rollback at an inner level dooms the whole transaction.
+class DB
+{
+public:
+    enum OpenResult { Opened = 0, CannotOpen = 1, Missing = 2 };
+
+    using Values = QMap<QString, QVariant>;
+    using Joins = QList<QPair<QString, QString>>;
+
+    DB();
+    virtual ~DB();
+
+    int open(const QString& fileName);
+    bool create(const QString& fileName);
+    void close();
+    bool isOpen() const;
+    QString fileName() const;
+    QSqlDatabase connection() const { return m_connection; }
+
+    bool beginTransaction();
+    bool commitTransaction();
+    bool rollbackTransaction();
+    int transactionDepth() const { return m_depth; }
+    // True when the last outermost transaction ended in a rollback or a failed
+    // commit: the reliable way for callers of save() to learn that their
+    // writes were discarded.
+    bool lastTransactionFailed() const { return m_lastTransactionFailed; }
+    bool vacuum();
+
+    // Each returns a new, executed query owned by the caller.
+    QSqlQuery* newQuery() const;
+    QSqlQuery* exec(const QString& sql) const;
+    QSqlQuery* selectAll(const QString& table) const;
+    QSqlQuery* selectAll(const QString& table, const QString& orderBy) const;
+    QSqlQuery* selectById(const QString& table, int id) const;
+    QSqlQuery* selectWhere(const QString& table, const QString& column, int value) const;
+    QSqlQuery* selectWhere(const QString& table, const QString& column, int value,
+                           const QString& orderBy) const;
+    QSqlQuery* execBound(const QString& sql, const QVariant& value) const;
+    QSqlQuery* execBound(const QString& sql, const QVariantList& values) const;
+
+    int insert(const QString& table, const Values& values, bool orIgnore = false);
+    bool update(const QString& table, int id, const Values& values);
+    bool deleteById(const QString& table, int id);
+    void deleteAllRows(const QStringList& tables);
+    void deleteAllRowsUnchecked(const QStringList& tables);
+    int count(const QString& table) const;
+    bool tableExists(const QString& name) const;
+    bool exists(const QString& table, const QString& column, const QVariant& value) const;
+    bool exists(const QString& table, const QString& column1, const QVariant& value1,
+                const QString& column2, const QVariant& value2) const;
+
+    // Each returns a new, fully fetched model with no parent, owned by the caller.
+    QSqlQueryModel* queryModel(const QString& sql) const;
+    QSqlQueryModel* queryModel(const QString& sql, const QVariant& value) const;
+    QSqlQueryModel* queryModel(const QString& sql, const QVariantList& values) const;
+    QSqlQueryModel* tableModel(const QString& table) const;
+    QSqlQueryModel* tableModel(const QString& table, const QString& orderBy) const;
+    QSqlQueryModel* tableModelWhere(const QString& table, const QString& column, int value) const;
+    QSqlQueryModel* joinedTableModel(const QString& table, const Joins& joins) const;
+    void refreshModel(QSqlQueryModel* model) const;
+
+    static QString joinedSelect(const QString& table, const Joins& joins);
+    static int idAtRow(const QAbstractItemModel* model, int row);
+    static int rowOfId(const QAbstractItemModel* model, int id);
+    static void fetchAll(QSqlQueryModel* model);
+
+    // Every statement text sent to SQLite is appended to the sink while one is
+    // set; tests use it to see exactly which transaction statements ran.
+    void setTrace(QStringList* sink) { m_trace = sink; }
+
+private:
+    bool run(QSqlQuery& query, const QString& sql) const;
+    bool runPrepared(QSqlQuery& query, const QString& sql, const QVariantList& values) const;
+    bool runAlone(const QString& sql) const;
+
+    QSqlDatabase m_connection;
+    int m_depth = 0;
+    bool m_rollbackMark = false;
+    bool m_lastTransactionFailed = false;
+    QStringList* m_trace = nullptr;
+};
+
+} // namespace Tessora

@@ -1,0 +1,274 @@
+#include "DBElementData.h"
+
+#include <QSqlQuery>
+#include <memory>
+
+namespace Tessora {
+
+DBElementData::DBElementData(const char* table) : m_table(table) {}
+
+DBElementData::DBElementData(const char* table, int id, DB* db) : m_table(table), m_id(id), m_db(db) {}
+
+DBElementData::DBElementData(const char* table, const DBElementData& parent)
+    : m_table(table), m_db(parent.m_db)
+{
+    if (parent.m_children && parent.m_children->isValid()) {
+        m_row = parent.m_children->record();
+        m_rowRead = true;
+        m_id = m_row.value(0).toInt();
+    }
+}
+
+DBElementData::DBElementData(const DBElementData& other, bool keepId)
+    : m_table(other.m_table), m_id(keepId ? other.m_id : 0), m_db(other.m_db)
+{
+}
+
+DBElementData::~DBElementData()
+{
+    releaseQueries();
+    discardRemoved();
+}
+
+void DBElementData::assign(const DBElementData& other)
+{
+    releaseQueries();
+    m_id = other.m_id;
+    m_db = other.m_db;
+}
+
+QVariant DBElementData::value(int column)
+{
+    if (m_id == 0)
+        return {};
+    if (!m_rowRead) {
+        m_rowRead = true;
+        if (m_db) {
+            std::unique_ptr<QSqlQuery> query(m_db->selectById(QString::fromLatin1(m_table), m_id));
+            if (query->next())
+                m_row = query->record();
+        }
+    }
+    return m_row.value(column);
+}
+
+void DBElementData::selectChildren(const QString& childTable)
+{
+    delete m_children;
+    m_children = m_db ? m_db->selectWhere(childTable, QString::fromLatin1(m_table), m_id) : nullptr;
+}
+
+void DBElementData::selectChildren(const QString& childTable, const QString& orderBy)
+{
+    delete m_children;
+    m_children = m_db ? m_db->selectWhere(childTable, QString::fromLatin1(m_table), m_id, orderBy)
+                      : nullptr;
+}
+
+void DBElementData::selectJoinedChildren(const QString& childTable, const QString& linkColumn,
+                                         const QString& viaTable)
+{
+    delete m_children;
+    m_children = m_db ? m_db->exec(QStringLiteral("SELECT DISTINCT %1.* FROM %1 INNER JOIN %3 ON "
+                                                  "%1.%2 = %3.Id WHERE %3.%4 = %5")
+                                       .arg(childTable, linkColumn, viaTable,
+                                            QString::fromLatin1(m_table))
+                                       .arg(m_id))
+                      : nullptr;
+}
+
+void DBElementData::selectReferencing(const QString& column)
+{
+    delete m_children;
+    m_children = m_db ? m_db->selectWhere(QString::fromLatin1(m_table), column, m_id) : nullptr;
+}
+
+bool DBElementData::nextChild()
+{
+    return m_children && m_children->next();
+}
+
+void DBElementData::selectRelated(const QString& table, int id)
+{
+    m_related = QSqlRecord();
+    m_relatedRead = false;
+    if (!m_db)
+        return;
+    std::unique_ptr<QSqlQuery> query(m_db->selectById(table, id));
+    if (query->next()) {
+        m_related = query->record();
+        m_relatedRead = true;
+    }
+}
+
+QVariant DBElementData::relatedValue(int column) const
+{
+    return m_relatedRead ? m_related.value(column) : QVariant();
+}
+
+void DBElementData::releaseQueries()
+{
+    delete m_children;
+    m_children = nullptr;
+    m_row = QSqlRecord();
+    m_rowRead = false;
+    m_related = QSqlRecord();
+    m_relatedRead = false;
+}
+
+bool DBElementData::saveRow(DB::Values values)
+{
+    if (!m_db)
+        return false;
+    if (m_id > 0)
+        return m_db->update(QString::fromLatin1(m_table), m_id, values);
+    m_id = m_db->insert(QString::fromLatin1(m_table), values);
+    return m_id > 0;
+}
+
+bool DBElementData::saveRowWithParent(const ParentLink& parent, DB::Values values)
+{
+    if (!parent.table.isEmpty())
+        values[parent.table] = parent.parent ? QVariant(parent.parent->id()) : QVariant();
+    return saveRow(values);
+}
+
+bool DBElementData::saveRowWithRefs(const Refs& refs, DB::Values values)
+{
+    bool ok = true;
+    for (auto it = refs.cbegin(); it != refs.cend(); ++it) {
+        if (it.value()) {
+            const int id = it.value()->save(m_db);
+            ok = id > 0 && ok;
+            values[it.key()] = id;
+        } else {
+            // A dangling reference from a damaged file: the row cannot be written.
+            values[it.key()] = QVariant();
+            ok = false;
+        }
+    }
+    return saveRow(values) && ok;
+}
+
+bool DBElementData::saveRowWithParentAndRefs(const ParentLink& parent, const Refs& refs,
+                                             DB::Values values)
+{
+    if (!parent.table.isEmpty())
+        values[parent.table] = parent.parent ? QVariant(parent.parent->id()) : QVariant();
+    return saveRowWithRefs(refs, values);
+}
+
+void DBElementData::adopt(DB* db)
+{
+    if (db != m_db) {
+        m_db = db;
+        m_id = 0;
+    }
+}
+
+bool DBElementData::beginSave(DB* db)
+{
+    adopt(db);
+    if (!m_db) {
+        purgeRemoved();
+        return false;
+    }
+    m_db->beginTransaction();
+    return purgeRemoved();
+}
+
+void DBElementData::endSave(bool ok)
+{
+    if (!m_db)
+        return;
+    if (ok)
+        m_db->commitTransaction();
+    else
+        m_db->rollbackTransaction();
+}
+
+int DBElementData::saveRecordWith(DB* db, const ParentLink* parent, const Refs* refs,
+                                  const DB::Values& values)
+{
+    adopt(db);
+    if (!m_db)
+        return m_id;
+    m_db->beginTransaction();
+    bool ok = purgeRemoved();
+    if (parent && refs)
+        ok = saveRowWithParentAndRefs(*parent, *refs, values) && ok;
+    else if (parent)
+        ok = saveRowWithParent(*parent, values) && ok;
+    else
+        ok = saveRow(values) && ok;
+    endSave(ok);
+    return m_id;
+}
+
+int DBElementData::saveRecord(DB* db, const DB::Values& values)
+{
+    return saveRecordWith(db, nullptr, nullptr, values);
+}
+
+int DBElementData::saveRecord(DB* db, const ParentLink& parent, const DB::Values& values)
+{
+    return saveRecordWith(db, &parent, nullptr, values);
+}
+
+int DBElementData::saveRecord(DB* db, const ParentLink& parent, const Refs& refs,
+                              const DB::Values& values)
+{
+    return saveRecordWith(db, &parent, &refs, values);
+}
+
+bool DBElementData::deleteRow()
+{
+    if (m_id < 1)
+        return true;
+    const bool ok = m_db && m_db->deleteById(QString::fromLatin1(m_table), m_id);
+    m_id = 0;
+    return ok;
+}
+
+void DBElementData::markRemoved(DBElement* element)
+{
+    if (element)
+        m_removed.append(element);
+}
+
+bool DBElementData::purgeRemoved()
+{
+    bool ok = true;
+    const QList<DBElement*> removed = std::exchange(m_removed, {});
+    for (DBElement* element : removed) {
+        ok = element->remove() && ok;
+        delete element;
+    }
+    return ok;
+}
+
+void DBElementData::discardRemoved()
+{
+    qDeleteAll(m_removed);
+    m_removed.clear();
+}
+
+void DBElementData::beginRemove()
+{
+    if (m_db)
+        m_db->beginTransaction();
+}
+
+void DBElementData::endRemove(bool ok)
+{
+    endSave(ok);
+}
+
+bool DBElementData::removeSelf()
+{
+    const bool purged = purgeRemoved();
+    const bool deleted = deleteRow();
+    return purged && deleted;
+}
+
+} // namespace Tessora

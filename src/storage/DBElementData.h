@@ -1,0 +1,118 @@
+#pragma once
+
+#include "DB.h"
+#include "DBElement.h"
+
+#include <QList>
+#include <QMap>
+#include <QSqlRecord>
+#include <QVariant>
+
+class QSqlQuery;
+
+namespace Tessora {
+
+// The persistence part every record embeds: table, Id, DB, the lazily read
+// row, the current child selection and the children removed in memory.
+class DBElementData
+{
+public:
+    // The parent a child row refers to through the column named after the
+    // parent's table; the parent may be null (the column is then NULL).
+    struct ParentLink
+    {
+        QString table;
+        const DBElement* parent = nullptr;
+    };
+    // Referenced records saved before this row, by column.
+    using Refs = QMap<QString, DBElement*>;
+
+    explicit DBElementData(const char* table);
+    DBElementData(const char* table, int id, DB* db);
+    // Loads from the row on which the parent's child cursor stands.
+    DBElementData(const char* table, const DBElementData& parent);
+    DBElementData(const DBElementData& other, bool keepId);
+    virtual ~DBElementData();
+    virtual void assign(const DBElementData& other);
+
+    DBElementData(const DBElementData&) = delete;
+    DBElementData& operator=(const DBElementData&) = delete;
+
+    const char* table() const { return m_table; }
+    int id() const { return m_id; }
+    void setId(int id) { m_id = id; }
+    DB* db() const { return m_db; }
+
+    // Reading
+    QVariant value(int column);
+    void selectChildren(const QString& childTable);
+    void selectChildren(const QString& childTable, const QString& orderBy);
+    void selectJoinedChildren(const QString& childTable, const QString& linkColumn,
+                              const QString& viaTable);
+    void selectReferencing(const QString& column);
+    bool nextChild();
+    void selectRelated(const QString& table, int id);
+    QVariant relatedValue(int column) const;
+    void releaseQueries();
+
+    // Writing
+    bool saveRow(DB::Values values);
+    bool saveRowWithParent(const ParentLink& parent, DB::Values values);
+    bool saveRowWithRefs(const Refs& refs, DB::Values values);
+    bool saveRowWithParentAndRefs(const ParentLink& parent, const Refs& refs, DB::Values values);
+    bool beginSave(DB* db);
+    void endSave(bool ok);
+    int saveRecord(DB* db, const DB::Values& values);
+    int saveRecord(DB* db, const ParentLink& parent, const DB::Values& values);
+    int saveRecord(DB* db, const ParentLink& parent, const Refs& refs, const DB::Values& values);
+    template <class T> bool saveAll(const QList<T*>& list)
+    {
+        bool ok = true;
+        for (T* element : list)
+            ok = element->save(m_db) > 0 && ok;
+        return ok;
+    }
+
+    // Removing
+    bool deleteRow();
+    template <class T> static bool removeAll(const QList<T*>& list)
+    {
+        bool ok = true;
+        for (T* element : list)
+            ok = element->remove() && ok;
+        return ok;
+    }
+    template <class T> static bool removeAllSkipNull(const QList<T*>& list)
+    {
+        bool ok = true;
+        for (T* element : list)
+            if (element)
+                ok = element->remove() && ok;
+        return ok;
+    }
+    void markRemoved(DBElement* element);
+    bool purgeRemoved();
+    void discardRemoved();
+    const QList<DBElement*>& removedElements() const { return m_removed; }
+    void beginRemove();
+    void endRemove(bool ok);
+    bool removeSelf();
+
+private:
+    void adopt(DB* db);
+    int saveRecordWith(DB* db, const ParentLink* parent, const Refs* refs, const DB::Values& values);
+
+    const char* m_table;
+    int m_id = 0;
+    DB* m_db = nullptr;
+    // The record's own row, read once; a snapshot rather than a live cursor so
+    // that the parent may move on to the next child at once.
+    QSqlRecord m_row;
+    bool m_rowRead = false;
+    QSqlQuery* m_children = nullptr;
+    QSqlRecord m_related;
+    bool m_relatedRead = false;
+    QList<DBElement*> m_removed;
+};
+
+} // namespace Tessora

@@ -1,0 +1,162 @@
+#include "Schema.h"
+
+#include "DB.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <memory>
+
+namespace Tessora::Schema {
+
+namespace {
+
+const char* const Script = R"SQL(
+PRAGMA foreign_keys=OFF;
+BEGIN TRANSACTION;
+CREATE TABLE [Treatment] ([Id] INTEGER NOT NULL PRIMARY KEY, [Name] VARCHAR NOT NULL UNIQUE);
+CREATE TABLE [MorphologyAction] ([Id] INTEGER NOT NULL PRIMARY KEY, [Morphology] INTEGER NOT NULL REFERENCES [Morphology]([Id]));
+CREATE TABLE [RemoveActionAreaPoint] ([Id] INTEGER NOT NULL PRIMARY KEY, [RemoveAction] INTEGER NOT NULL REFERENCES [RemoveAction]([Id]), [PointInd] INTEGER NOT NULL, [PointX] REAL NOT NULL, [PointY] REAL NOT NULL);
+CREATE TABLE [ResultSet] ([Id] INTEGER NOT NULL PRIMARY KEY, [Experiment] INTEGER NOT NULL REFERENCES [Experiment]([Id]), [Num] INTEGER, [RegenPeriod] REAL, [Ambiguous] BOOL NOT NULL DEFAULT 0);
+CREATE TABLE [Publication] ([Id] INTEGER NOT NULL PRIMARY KEY, [Title] VARCHAR NOT NULL UNIQUE, [URL] VARCHAR, [Year] INTEGER);
+CREATE TABLE [ResultantMorphology] ([Id] INTEGER NOT NULL PRIMARY KEY, [ResultSet] INTEGER NOT NULL REFERENCES [ResultSet]([Id]), [Morphology] INTEGER NOT NULL REFERENCES [Morphology]([Id]), [Frequency] REAL NOT NULL);
+CREATE TABLE [IrradiationActionAreaPoint] ([Id] INTEGER NOT NULL PRIMARY KEY, [IrradiationAction] INTEGER NOT NULL REFERENCES [IrradiationAction]([Id]), [PointInd] INTEGER NOT NULL, [PointX] REAL NOT NULL, [PointY] REAL NOT NULL);
+CREATE TABLE [Joint] ([Id] INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT, [Morphology] INTEGER NOT NULL CONSTRAINT [FK1] REFERENCES [Morphology]([Id]));
+CREATE TABLE [ExperimentTreatment] ([Id] INTEGER NOT NULL PRIMARY KEY, [Experiment] INTEGER NOT NULL REFERENCES [Experiment]([Id]), [Treatment] INTEGER NOT NULL REFERENCES [Treatment]([Id]), [StartTime] REAL, [EndTime] REAL);
+CREATE TABLE [JointParam] ([Id] INTEGER NOT NULL PRIMARY KEY, [Joint] INTEGER NOT NULL CONSTRAINT [FK1] REFERENCES [Joint]([Id]), [ParamInd] INTEGER NOT NULL, [Value] REAL NOT NULL);
+CREATE TABLE [CropActionAreaPoint] ([Id] INTEGER NOT NULL PRIMARY KEY, [CropAction] INTEGER NOT NULL REFERENCES [CropAction]([Id]), [PointInd] INTEGER NOT NULL, [PointX] REAL NOT NULL, [PointY] REAL NOT NULL);
+CREATE TABLE [Digit] ([Id] INTEGER NOT NULL PRIMARY KEY, [Link] INTEGER NOT NULL REFERENCES [Link]([Id]), [Dist] REAL NOT NULL, [Ang] REAL NOT NULL, [NumBones] INTEGER NOT NULL, [Reversed] BOOL NOT NULL);
+CREATE TABLE [Experiment] ([Id] INTEGER NOT NULL PRIMARY KEY, [Name] VARCHAR NOT NULL UNIQUE, [Manipulation] INTEGER NOT NULL REFERENCES [Manipulation]([Id]), [Publication] INTEGER NOT NULL REFERENCES [Publication]([Id]), [Species] INTEGER NOT NULL REFERENCES [Species]([Id]));
+CREATE TABLE [CropAction] ([Id] INTEGER NOT NULL PRIMARY KEY, [FromAction] INTEGER NOT NULL REFERENCES [ManipulationAction]([Id]) DEFERRABLE INITIALLY DEFERRED);
+CREATE TABLE [IrradiationAction] ([Id] INTEGER NOT NULL PRIMARY KEY, [FromAction] INTEGER NOT NULL REFERENCES [ManipulationAction]([Id]) DEFERRABLE INITIALLY DEFERRED);
+CREATE TABLE [JoinAction] ([Id] INTEGER NOT NULL PRIMARY KEY, [FromAction1] INTEGER NOT NULL REFERENCES [ManipulationAction]([Id]) DEFERRABLE INITIALLY DEFERRED, [FromAction2] INTEGER NOT NULL REFERENCES [ManipulationAction]([Id]) DEFERRABLE INITIALLY DEFERRED, [VectX] REAL NOT NULL, [VectY] REAL NOT NULL, [Rot] REAL NOT NULL);
+CREATE TABLE [RemoveAction] ([Id] INTEGER NOT NULL PRIMARY KEY, [FromAction] INTEGER NOT NULL REFERENCES [ManipulationAction]([Id]) DEFERRABLE INITIALLY DEFERRED);
+CREATE TABLE [ReverseAction] ([Id] INTEGER NOT NULL PRIMARY KEY, [FromAction] INTEGER NOT NULL REFERENCES [ManipulationAction]([Id]) DEFERRABLE INITIALLY DEFERRED);
+CREATE TABLE [Link] ([Id] INTEGER NOT NULL PRIMARY KEY, [Type] INTEGER NOT NULL REFERENCES [LinkType]([Id]), [FromJoint] INTEGER NOT NULL CONSTRAINT [FK1] REFERENCES [Joint]([Id]), [ToJoint] INTEGER NOT NULL CONSTRAINT [FK2] REFERENCES [Joint]([Id]), [Dist] REAL NOT NULL, [Ang] REAL NOT NULL, [Side] BOOL NOT NULL, [Reversed] BOOL NOT NULL, [Inverted] BOOL NOT NULL, [NumBones] INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE [Nerve] ([Id] INTEGER NOT NULL PRIMARY KEY, [Link] INTEGER NOT NULL REFERENCES [Link]([Id]), [RootPoint] INTEGER NOT NULL REFERENCES [NervePoint]([Id]));
+CREATE TABLE [NervePoint] ([Id] INTEGER NOT NULL PRIMARY KEY, [ParentPoint] INTEGER REFERENCES [NervePoint]([Id]), [Dist] REAL NOT NULL, [Ang] REAL NOT NULL);
+CREATE TABLE [ManipulationAction] ([Id] INTEGER NOT NULL PRIMARY KEY, [MorphologyAction] INTEGER REFERENCES [MorphologyAction]([Id]) DEFERRABLE INITIALLY DEFERRED, [RemoveAction] INTEGER REFERENCES [RemoveAction]([Id]) DEFERRABLE INITIALLY DEFERRED, [CropAction] INTEGER REFERENCES [CropAction]([Id]) DEFERRABLE INITIALLY DEFERRED, [JoinAction] INTEGER REFERENCES [JoinAction]([Id]) DEFERRABLE INITIALLY DEFERRED, [IrradiationAction] INTEGER REFERENCES [IrradiationAction]([Id]) DEFERRABLE INITIALLY DEFERRED, [ReverseAction] INTEGER REFERENCES [ReverseAction]([Id]) DEFERRABLE INITIALLY DEFERRED, [RelocateAction] INTEGER REFERENCES [RelocateAction]([Id]) DEFERRABLE INITIALLY DEFERRED, CHECK ([MorphologyAction] IS NOT NULL OR [RemoveAction] IS NOT NULL OR [CropAction] IS NOT NULL OR [JoinAction] IS NOT NULL OR [IrradiationAction] IS NOT NULL OR [ReverseAction] IS NOT NULL OR [RelocateAction] IS NOT NULL));
+CREATE TABLE [RelocateActionAreaPoint] ([Id] INTEGER NOT NULL PRIMARY KEY, [RelocateAction] INTEGER NOT NULL REFERENCES [RelocateAction]([Id]), [PointInd] INTEGER NOT NULL, [PointX] REAL NOT NULL, [PointY] REAL NOT NULL);
+CREATE TABLE [RelocateAction] ([Id] INTEGER NOT NULL PRIMARY KEY, [FromAction] INTEGER NOT NULL REFERENCES [ManipulationAction]([Id]) DEFERRABLE INITIALLY DEFERRED, [VectX] REAL NOT NULL, [VectY] REAL NOT NULL, [Rot] REAL NOT NULL, [Reversed] BOOL NOT NULL);
+CREATE TABLE [Category] ([Id] INTEGER NOT NULL PRIMARY KEY, [Name] VARCHAR NOT NULL UNIQUE);
+INSERT INTO 'Category' VALUES(1,'Salamander');
+INSERT INTO 'Category' VALUES(2,'Frog');
+INSERT INTO 'Category' VALUES(3,'Crustacean');
+INSERT INTO 'Category' VALUES(4,'Insect');
+INSERT INTO 'Category' VALUES(5,'Arachnid');
+CREATE TABLE [Morphology] ([Id] INTEGER NOT NULL PRIMARY KEY, [Category] INTEGER NOT NULL REFERENCES [Category]([Id]), [Name] VARCHAR NOT NULL, UNIQUE ([Category], [Name]));
+CREATE TABLE [Manipulation] ([Id] INTEGER NOT NULL PRIMARY KEY, [Category] INTEGER NOT NULL REFERENCES [Category]([Id]), [Name] VARCHAR NOT NULL, [RootAction] INTEGER NOT NULL REFERENCES [ManipulationAction]([Id]) DEFERRABLE INITIALLY DEFERRED, UNIQUE ([Category], [Name]));
+CREATE TABLE [LinkSubJoint] ([Id] INTEGER NOT NULL PRIMARY KEY, [Link] INTEGER NOT NULL REFERENCES [Link]([Id]) DEFERRABLE INITIALLY DEFERRED, [Joint] INTEGER NOT NULL REFERENCES [Joint]([Id]) DEFERRABLE INITIALLY DEFERRED, [Dist] REAL NOT NULL, [Ang] REAL NOT NULL);
+CREATE TABLE [LinkType] ([Id] INTEGER NOT NULL PRIMARY KEY, [Category] INTEGER NOT NULL REFERENCES [Category]([Id]), [Name] VARCHAR NOT NULL);
+%LINKTYPES%
+CREATE TABLE [Meta] ([DBStructVer] INTEGER);
+INSERT INTO 'Meta' VALUES(2);
+CREATE TABLE [Species] ([Id] INTEGER NOT NULL PRIMARY KEY, [Category] INTEGER NOT NULL REFERENCES [Category]([Id]), [Name] VARCHAR NOT NULL, UNIQUE ([Category], [Name]));
+COMMIT;
+)SQL";
+
+struct SeedLinkType
+{
+    int id;
+    int category;
+    const char* name;
+};
+
+const SeedLinkType LinkTypes[] = {
+    {1, 1, "Upper arm"},      {2, 1, "Fore arm"},    {3, 1, "Hand"},          {4, 1, "Thigh"},
+    {5, 1, "Shank"},          {6, 1, "Foot"},        {7, 2, "Upper arm"},     {8, 2, "Fore arm"},
+    {9, 2, "Hand"},           {10, 2, "Thigh"},      {11, 2, "Shank"},        {12, 2, "Foot"},
+    {13, 3, "Coxa"},          {14, 3, "Basis"},      {15, 3, "Ischium"},      {16, 3, "Merus"},
+    {17, 3, "Carpus"},        {18, 3, "Propus"},     {19, 1, "Trunk"},        {20, 2, "Trunk"},
+    {21, 3, "Cephalothorax"}, {22, 3, "Dactyl"},     {23, 3, "Fixed finger"}, {24, 3, "Abdomen"},
+    {27, 4, "Coxa"},          {28, 4, "Trochanter"}, {29, 4, "Femur"},        {30, 4, "Tibia"},
+    {31, 4, "Tarsomere"},     {32, 4, "Pretarsus"},  {33, 4, "Head"},         {34, 4, "Thorax"},
+    {35, 4, "Abdomen"},       {36, 5, "Coxa"},       {37, 5, "Trochanter"},   {38, 5, "Femur"},
+    {39, 5, "Patella"},       {40, 5, "Tibia"},      {41, 5, "Metatarsus"},   {42, 5, "Tarsus"},
+    {43, 5, "Pretarsus"},     {44, 5, "Cephalothorax"}, {45, 5, "Abdomen"},
+};
+
+const char* const UpgradeStatements[] = {
+    "CREATE TABLE [Meta] ([DBStructVer] INTEGER);",
+    "INSERT INTO 'Meta' VALUES(2);",
+    "ALTER TABLE Link ADD COLUMN NumBones INTEGER NOT NULL DEFAULT 0;",
+    "UPDATE Link SET NumBones = 1 WHERE Type in (1, 4, 7, 8, 10, 11);",
+    "UPDATE Link SET NumBones = 2 WHERE Type in (2, 5);",
+    "UPDATE Link SET NumBones = 7 WHERE Type = 3;",
+    "UPDATE Link SET NumBones = 8 WHERE Type = 6;",
+    "UPDATE Link SET NumBones = 6 WHERE Type = 9;",
+    "UPDATE Link SET NumBones = 5 WHERE Type = 12;",
+    "ALTER TABLE ResultSet ADD COLUMN Ambiguous BOOL NOT NULL DEFAULT 0;",
+};
+
+bool execute(DB* db, const QString& sql)
+{
+    std::unique_ptr<QSqlQuery> query(db->exec(sql));
+    return query->isActive();
+}
+
+} // namespace
+
+QStringList creationStatements()
+{
+    QString linkTypes;
+    for (const SeedLinkType& type : LinkTypes)
+        linkTypes += QStringLiteral("INSERT INTO 'LinkType' VALUES(%1,%2,'%3');\n")
+                         .arg(type.id)
+                         .arg(type.category)
+                         .arg(QLatin1String(type.name));
+    const QString script = QString::fromLatin1(Script).replace(QStringLiteral("%LINKTYPES%\n"), linkTypes);
+    QStringList statements;
+    for (const QString& piece : script.split(';', Qt::SkipEmptyParts)) {
+        const QString statement = piece.trimmed();
+        if (!statement.isEmpty())
+            statements.append(statement);
+    }
+    return statements;
+}
+
+QStringList tableNames()
+{
+    static const QRegularExpression create(QStringLiteral("^CREATE TABLE \\[(\\w+)\\]"));
+    QStringList names;
+    for (const QString& statement : creationStatements()) {
+        const QRegularExpressionMatch match = create.match(statement);
+        if (match.hasMatch())
+            names.append(match.captured(1));
+    }
+    return names;
+}
+
+bool createSchema(DB* db)
+{
+    bool ok = true;
+    for (const QString& statement : creationStatements())
+        ok = execute(db, statement) && ok;
+    return ok;
+}
+
+int structureVersion(DB* db)
+{
+    if (!db->tableExists(QStringLiteral("Meta")))
+        return 1;
+    std::unique_ptr<QSqlQuery> query(db->exec(QStringLiteral("SELECT DBStructVer FROM Meta")));
+    if (!query->next())
+        return -1;
+    return query->value(0).toInt();
+}
+
+bool upgradeStructure(DB* db, int version)
+{
+    if (version != 1)
+        return true;
+    db->beginTransaction();
+    bool ok = true;
+    for (const char* statement : UpgradeStatements)
+        ok = execute(db, QString::fromLatin1(statement)) && ok;
+    if (!ok) {
+        db->rollbackTransaction();
+        return false;
+    }
+    return db->commitTransaction();
+}
+
+} // namespace Tessora::Schema

@@ -1,0 +1,48 @@
+#include "TestSupport.h"
+
+#include "DB.h"
+#include "Schema.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+
+namespace Tessora::Test {
+
+void isolateEnvironment()
+{
+    static QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+QString createLibrary(const QTemporaryDir& dir, const QString& name)
+{
+    const QString path = dir.filePath(name);
+    DB db;
+    if (!db.create(path) || !Schema::createSchema(&db))
+        return {};
+    db.close();
+    return path;
+}
+
+int runCli(const QStringList& arguments, QString* out, QString* err)
+{
+    QProcess process;
+    process.start(QStringLiteral(TESSORA_CLI), arguments);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        return -1;
+    }
+    if (out)
+        *out = QString::fromUtf8(process.readAllStandardOutput());
+    if (err)
+        *err = QString::fromUtf8(process.readAllStandardError());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+}
+
+} // namespace Tessora::Test

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace Tessora::Test {
+
+// Points the settings store and HOME at a private temporary folder and picks
+// the offscreen platform, before the application object exists.
+void isolateEnvironment();
+
+// A new library file (full schema and seed rows) in dir; returns its path.
+QString createLibrary(const QTemporaryDir& dir, const QString& name = QStringLiteral("test.ldb"));
+
+// Runs tessora-cli with the arguments; returns its exit code and fills the
+// captured outputs.
+int runCli(const QStringList& arguments, QString* out = nullptr, QString* err = nullptr);
+
+} // namespace Tessora::Test
+
+// QTEST_MAIN with an isolated environment: no test touches the user's settings.
+#define TESSORA_TEST_MAIN(TestClass)                                                              \
+    int main(int argc, char** argv)                                                               \
+    {                                                                                             \
+        Tessora::Test::isolateEnvironment();                                                      \
+        QApplication app(argc, argv);                                                             \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                  \
+        TestClass test;                                                                           \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                \
+        return QTest::qExec(&test, argc, argv);                                                   \
+    }
