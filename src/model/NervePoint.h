@@ -1,0 +1,54 @@
+#pragma once
+
+#include "DBElement.h"
+#include "DBElementData.h"
+
+#include <QList>
+
+namespace Tessora {
+
+class Nerve;
+
+// A point of a nerve tree; the root has no parent point. Points do not refer
+// to their nerve in the file.
+class NervePoint : public DBElement
+{
+public:
+    NervePoint(Nerve* nerve, NervePoint* parent, double dist, double ang);
+    // Loads the point and its subtree. When the row is missing the point is
+    // left with id 0 (the nerve then drops it).
+    NervePoint(Nerve* nerve, NervePoint* parent, int id, DB* db);
+    NervePoint(const NervePoint& other, Nerve* nerve, NervePoint* parent, bool keepIds);
+    ~NervePoint() override;
+
+    int id() const override { return m_data.id(); }
+    int save(DB* db) override;
+    bool remove() override;
+    virtual bool isEqual(const NervePoint& other) const;
+
+    Nerve* nerve() const { return m_nerve; }
+    NervePoint* parentPoint() const { return m_parent; }
+    double dist() const { return m_dist; }
+    void setDist(double dist) { m_dist = dist; }
+    double ang() const { return m_ang; }
+    void setAng(double ang) { m_ang = ang; }
+    const QList<NervePoint*>& children() const { return m_children; }
+    const DBElementData& data() const { return m_data; }
+
+    NervePoint* addChild(double dist, double ang);
+    // Removes the subtree; removing the root removes the whole nerve.
+    void removePoint();
+
+private:
+    NervePoint(Nerve* nerve, NervePoint* parent, DBElementData& parentData, int rootId);
+    void loadColumnsAndChildren(int rootId);
+
+    DBElementData m_data;
+    Nerve* m_nerve;
+    NervePoint* m_parent;
+    double m_dist = 0;
+    double m_ang = 0;
+    QList<NervePoint*> m_children;
+};
+
+} // namespace Tessora
