@@ -1,0 +1,206 @@
+#include "ActionTreeWalk.h"
+
+#include "DB.h"
+
+#include <QSqlQuery>
+#include <memory>
+
+namespace Tessora {
+
+namespace {
+
+// The tables of the single-input action kinds, in the order the walk up asks
+// for the consumers of an action (the join's consumers come last).
+struct SingleInputTable
+{
+    ActionTreeWalk::Kind kind;
+    const char* table;
+};
+const SingleInputTable SingleInputTables[] = {
+    {ActionTreeWalk::Crop, "CropAction"},
+    {ActionTreeWalk::Remove, "RemoveAction"},
+    {ActionTreeWalk::Irradiation, "IrradiationAction"},
+    {ActionTreeWalk::Reverse, "ReverseAction"},
+    {ActionTreeWalk::Relocate, "RelocateAction"},
+};
+
+std::unique_ptr<QSqlQuery> run(const DB* db, const QString& sql)
+{
+    return std::unique_ptr<QSqlQuery>(db->exec(sql));
+}
+
+} // namespace
+
+ActionTreeWalk::ActionTreeWalk(const DB* db)
+{
+    if (db)
+        read(db);
+}
+
+void ActionTreeWalk::read(const DB* db)
+{
+    // NULL reads as 0, which no walk follows.
+    auto rows =
+        run(db, QStringLiteral(
+                    "SELECT Id, MorphologyAction, RemoveAction, CropAction, JoinAction, "
+                    "IrradiationAction, ReverseAction, RelocateAction FROM ManipulationAction"));
+    while (rows->next()) {
+        References references;
+        for (int kind = 0; kind < KindCount; ++kind)
+            references[kind] = rows->value(kind + 1).toInt();
+        m_actions.insert(rows->value(0).toInt(), references);
+    }
+    rows = run(db, QStringLiteral("SELECT Id, Morphology FROM MorphologyAction"));
+    while (rows->next())
+        m_selectedMorphology.insert(rows->value(0).toInt(), rows->value(1).toInt());
+    for (const SingleInputTable& single : SingleInputTables) {
+        rows = run(db, QStringLiteral("SELECT Id, FromAction FROM ") + single.table);
+        while (rows->next())
+            m_fromAction[single.kind].insert(rows->value(0).toInt(), rows->value(1).toInt());
+    }
+    rows = run(db, QStringLiteral("SELECT Id, FromAction1, FromAction2 FROM JoinAction"));
+    while (rows->next())
+        m_joinInputs.insert(rows->value(0).toInt(),
+                            {rows->value(1).toInt(), rows->value(2).toInt()});
+    rows = run(db, QStringLiteral("SELECT Id, RootAction FROM Manipulation ORDER BY Id"));
+    while (rows->next())
+        m_manipulations.append({rows->value(0).toInt(), rows->value(1).toInt()});
+    rows = run(db, QStringLiteral("SELECT Id FROM Morphology ORDER BY Id"));
+    while (rows->next())
+        m_morphologies.append(rows->value(0).toInt());
+
+    // Every reference column counts here, not only the first one set: a
+    // consumer is any action whose row of that kind takes this action as
+    // input. The lowest Id wins, as the first row of a scan would.
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
+        const References& references = it.value();
+        if (references[Morphology] != 0) {
+            const auto selected = m_selectedMorphology.constFind(references[Morphology]);
+            if (selected != m_selectedMorphology.cend())
+                m_selectors[selected.value()].append(it.key());
+        }
+        for (const SingleInputTable& single : SingleInputTables) {
+            const int row = references[single.kind];
+            const auto input = m_fromAction[single.kind].constFind(row);
+            if (row != 0 && input != m_fromAction[single.kind].cend() &&
+                !m_consumer[single.kind].contains(input.value()))
+                m_consumer[single.kind].insert(input.value(), it.key());
+        }
+        const auto join = m_joinInputs.constFind(references[Join]);
+        if (references[Join] != 0 && join != m_joinInputs.cend()) {
+            for (const int input : {join->first, join->second})
+                if (!m_consumer[Join].contains(input))
+                    m_consumer[Join].insert(input, it.key());
+        }
+    }
+}
+
+void ActionTreeWalk::merge(Found& into, const Found& from)
+{
+    if (!from.matched)
+        return;
+    into.matched = true;
+    for (const QString& name : from.names)
+        if (!into.names.contains(name))
+            into.names.append(name);
+}
+
+ActionTreeWalk::NameLists
+ActionTreeWalk::usingMorphologies(const QHash<int, QString>& morphologies) const
+{
+    NameLists lists;
+    Walk walk;
+    for (const auto& [id, rootAction] : m_manipulations) {
+        const Found found = walkDown(rootAction, morphologies, walk);
+        if (found.matched)
+            lists.insert(id, found.names);
+    }
+    return lists;
+}
+
+ActionTreeWalk::Found ActionTreeWalk::walkDown(int action, const QHash<int, QString>& morphologies,
+                                               Walk& walk) const
+{
+    if (const auto done = walk.done.constFind(action); done != walk.done.cend())
+        return done.value();
+    const auto row = m_actions.constFind(action);
+    if (row == m_actions.cend() || walk.onPath.contains(action))
+        return {};
+    walk.onPath.insert(action);
+    const References& references = row.value();
+    int kind = 0;
+    while (kind < KindCount && references[kind] == 0)
+        ++kind;
+    const int reference = kind < KindCount ? references[kind] : 0;
+    Found found;
+    if (kind == Morphology) {
+        const auto selected = m_selectedMorphology.constFind(reference);
+        if (selected != m_selectedMorphology.cend()) {
+            const auto name = morphologies.constFind(selected.value());
+            if (name != morphologies.cend())
+                found = {true, {name.value()}};
+        }
+    } else if (kind == Join) {
+        const auto inputs = m_joinInputs.constFind(reference);
+        if (inputs != m_joinInputs.cend()) {
+            merge(found, walkDown(inputs->first, morphologies, walk));
+            merge(found, walkDown(inputs->second, morphologies, walk));
+        }
+    } else if (kind < KindCount) {
+        const auto input = m_fromAction[kind].constFind(reference);
+        if (input != m_fromAction[kind].cend())
+            found = walkDown(input.value(), morphologies, walk);
+    }
+    walk.onPath.remove(action);
+    walk.done.insert(action, found);
+    return found;
+}
+
+ActionTreeWalk::NameLists
+ActionTreeWalk::usedInManipulations(const QHash<int, QString>& manipulations) const
+{
+    // The first manipulation (lowest Id) of each root action among those
+    // whose name matches.
+    QHash<int, int> matchingRoots;
+    for (const auto& [id, rootAction] : m_manipulations)
+        if (manipulations.contains(id) && !matchingRoots.contains(rootAction))
+            matchingRoots.insert(rootAction, id);
+
+    NameLists lists;
+    Walk walk;
+    for (const int morphology : m_morphologies) {
+        Found found;
+        for (const int selector : m_selectors.value(morphology))
+            merge(found, walkUp(selector, matchingRoots, manipulations, walk));
+        if (found.matched)
+            lists.insert(morphology, found.names);
+    }
+    return lists;
+}
+
+ActionTreeWalk::Found ActionTreeWalk::walkUp(int action, const QHash<int, int>& matchingRoots,
+                                             const QHash<int, QString>& manipulations,
+                                             Walk& walk) const
+{
+    if (const auto done = walk.done.constFind(action); done != walk.done.cend())
+        return done.value();
+    if (walk.onPath.contains(action))
+        return {};
+    walk.onPath.insert(action);
+    Found found;
+    if (const auto root = matchingRoots.constFind(action); root != matchingRoots.cend())
+        merge(found, {true, {manipulations.value(root.value())}});
+    for (const SingleInputTable& single : SingleInputTables) {
+        const auto consumer = m_consumer[single.kind].constFind(action);
+        if (consumer != m_consumer[single.kind].cend())
+            merge(found, walkUp(consumer.value(), matchingRoots, manipulations, walk));
+    }
+    if (const auto consumer = m_consumer[Join].constFind(action);
+        consumer != m_consumer[Join].cend())
+        merge(found, walkUp(consumer.value(), matchingRoots, manipulations, walk));
+    walk.onPath.remove(action);
+    walk.done.insert(action, found);
+    return found;
+}
+
+} // namespace Tessora

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+namespace Tessora {
+
+class DB;
+
+// The action trees of every manipulation of a library, read once and walked in
+// memory. The walks give the same answers as querying the action tables action
+// by action (a consumer or a root found by such a query is its first row, that
+// is the lowest Id), but a search over thousands of manipulations then costs a
+// handful of statements instead of several per action.
+class ActionTreeWalk
+{
+public:
+    // Element Id -> the distinct names found for it, in the order found.
+    using NameLists = QMap<int, QStringList>;
+
+    // Reference columns of ManipulationAction, in column order.
+    enum Kind
+    {
+        Morphology,
+        Remove,
+        Crop,
+        Join,
+        Irradiation,
+        Reverse,
+        Relocate,
+        KindCount
+    };
+
+    explicit ActionTreeWalk(const DB* db);
+
+    // For each manipulation whose tree selects a morphology of `morphologies`
+    // (Id -> name): those morphologies' names, in the order a depth-first walk
+    // from the root meets them (first input of a join first).
+    NameLists usingMorphologies(const QHash<int, QString>& morphologies) const;
+
+    // For each morphology selected in the tree of a manipulation of
+    // `manipulations` (Id -> name): those manipulations' names, in the order
+    // the walks up from the morphology's selectors meet them.
+    NameLists usedInManipulations(const QHash<int, QString>& manipulations) const;
+
+private:
+    using References = std::array<int, KindCount>;
+
+    struct Found
+    {
+        bool matched = false;
+        QStringList names;
+    };
+    // The state of one search: results per action, and the actions on the
+    // path being walked, which a damaged file may lead round in a circle.
+    struct Walk
+    {
+        QHash<int, Found> done;
+        QSet<int> onPath;
+    };
+
+    void read(const DB* db);
+    Found walkDown(int action, const QHash<int, QString>& morphologies, Walk& walk) const;
+    Found walkUp(int action, const QHash<int, int>& matchingRoots,
+                 const QHash<int, QString>& manipulations, Walk& walk) const;
+    static void merge(Found& into, const Found& from);
+
+    QMap<int, References> m_actions;
+    QHash<int, int> m_selectedMorphology;                // MorphologyAction -> Morphology
+    std::array<QHash<int, int>, KindCount> m_fromAction; // kind row -> FromAction
+    QHash<int, QPair<int, int>> m_joinInputs;            // JoinAction -> FromAction1, 2
+    QList<QPair<int, int>> m_manipulations;              // Id, RootAction, by Id
+    QList<int> m_morphologies;
+    // Derived for the walk up.
+    std::array<QHash<int, int>, KindCount> m_consumer; // action -> action using it, by kind
+    QMap<int, QList<int>> m_selectors;                 // morphology -> selecting actions
+};
+
+} // namespace Tessora
