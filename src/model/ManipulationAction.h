@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointF>
 #include <QVector>
+#include <optional>
 
 namespace Tessora {
 
@@ -50,8 +51,8 @@ public:
         bool placed;
         // Column "Reversed".
         bool mirrored;
-        bool hasArea;
-        ActionAreaPoint::OwnerKind areaKind;
+        // Set for the kinds that have an area polygon.
+        std::optional<ActionAreaPoint::OwnerKind> areaKind;
     };
     static const KindInfo& kindInfo(Kind kind);
 
@@ -115,6 +116,11 @@ protected:
     void setMorphology(Morphology* morphology);
 
 private:
+    friend class Manipulation;
+
+    // Creates an action of the kind, loaded as by the loading constructor.
+    static ManipulationAction* load(Kind kind, ManipulationAction* toAction,
+                                    Manipulation* manipulation, int kindId, int commonId, DB* db);
     void renumberAreaPoints(int from);
 
     const KindInfo* m_info;

@@ -1,0 +1,226 @@
+#include "Manipulation.h"
+
+#include "Catalogue.h"
+#include "Category.h"
+#include "CropAction.h"
+#include "IrradiationAction.h"
+#include "JoinAction.h"
+#include "Morphology.h"
+#include "MorphologyAction.h"
+#include "RelocateAction.h"
+#include "RemoveAction.h"
+#include "ReverseAction.h"
+
+namespace Tessora {
+
+namespace {
+
+const char* const Table = "Manipulation";
+
+// Tree order: an action, then its input subtrees, first input first.
+void appendTree(ManipulationAction* action, QList<ManipulationAction*>& actions)
+{
+    if (!action)
+        return;
+    actions.append(action);
+    for (int i = 0; i < action->inputCount(); ++i)
+        appendTree(action->input(i), actions);
+}
+
+} // namespace
+
+Manipulation::Manipulation(DB* db, Category* category)
+    : m_data(Table), m_category(category),
+      m_root(new MorphologyAction(this, defaultMorphology(category, db), nullptr)), m_actions{
+                                                                                        m_root}
+{
+}
+
+Manipulation::Manipulation(int id, DB* db) : m_data(Table, id, db)
+{
+    m_category = Catalogue::category(m_data.value(1).toInt());
+    m_name = m_data.value(2).toString();
+    m_root = loadAction(m_data.value(3).toInt(), nullptr);
+    m_loadingIds = {};
+    m_data.releaseQueries();
+}
+
+Manipulation::Manipulation(const Manipulation& other, bool keepIds)
+    : m_data(other.m_data, keepIds), m_category(other.m_category), m_name(other.m_name)
+{
+    adoptTreeOf(other, keepIds);
+}
+
+Manipulation& Manipulation::operator=(const Manipulation& other)
+{
+    if (&other == this)
+        return *this;
+    qDeleteAll(m_actions);
+    m_actions.clear();
+    m_data.assign(other.m_data);
+    m_category = other.m_category;
+    m_name = other.m_name;
+    adoptTreeOf(other, true);
+    return *this;
+}
+
+Manipulation::~Manipulation()
+{
+    qDeleteAll(m_actions);
+}
+
+ManipulationAction* Manipulation::loadAction(int commonId, ManipulationAction* consumer)
+{
+    // A damaged file may point back into the tree (or share a branch): an
+    // action met again is treated as missing, so loading always ends and every
+    // action has one consumer.
+    if (commonId == 0 || m_loadingIds.contains(commonId))
+        return nullptr;
+    m_loadingIds.append(commonId);
+    m_data.selectRelated(QStringLiteral("ManipulationAction"), commonId);
+    for (int column = 1; column <= ManipulationAction::KindCount; ++column) {
+        const int kindId = m_data.relatedValue(column).toInt();
+        if (kindId != 0) {
+            ManipulationAction* action =
+                ManipulationAction::load(static_cast<ManipulationAction::Kind>(column), consumer,
+                                         this, kindId, commonId, m_data.db());
+            m_actions.append(action);
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+int Manipulation::save(DB* db)
+{
+    return m_data.saveRecord(db, DBElementData::ParentLink{},
+                             DBElementData::Refs{{QStringLiteral("RootAction"), m_root}},
+                             DB::Values{{QStringLiteral("Category"),
+                                         m_category ? QVariant(m_category->id()) : QVariant()},
+                                        {QStringLiteral("Name"), m_name}});
+}
+
+bool Manipulation::remove()
+{
+    m_data.beginRemove();
+    bool ok = m_data.purgeRemoved();
+    ok = m_data.deleteRow() && ok;
+    if (m_root)
+        ok = m_root->remove() && ok;
+    m_data.endRemove(ok);
+    return ok;
+}
+
+template <class Action> Action* Manipulation::insertAfter(ManipulationAction* after)
+{
+    if (!m_actions.contains(after))
+        return nullptr;
+    auto* created = new Action(this, after, after->toAction());
+    m_actions.append(created);
+    link(after, created);
+    return created;
+}
+
+void Manipulation::link(ManipulationAction* after, ManipulationAction* created)
+{
+    ManipulationAction* consumer = created->toAction();
+    after->setToAction(created);
+    if (consumer)
+        consumer->replaceFromAction(after, created);
+    else
+        m_root = created;
+}
+
+RemoveAction* Manipulation::addRemoveAction(ManipulationAction* after)
+{
+    return insertAfter<RemoveAction>(after);
+}
+
+CropAction* Manipulation::addCropAction(ManipulationAction* after)
+{
+    return insertAfter<CropAction>(after);
+}
+
+IrradiationAction* Manipulation::addIrradiationAction(ManipulationAction* after)
+{
+    return insertAfter<IrradiationAction>(after);
+}
+
+ReverseAction* Manipulation::addReverseAction(ManipulationAction* after)
+{
+    return insertAfter<ReverseAction>(after);
+}
+
+RelocateAction* Manipulation::addRelocateAction(ManipulationAction* after)
+{
+    return insertAfter<RelocateAction>(after);
+}
+
+JoinAction* Manipulation::addJoinAction(ManipulationAction* after, Morphology* morphology)
+{
+    if (!m_actions.contains(after)) {
+        delete morphology;
+        return nullptr;
+    }
+    auto* selector = new MorphologyAction(this, morphology, nullptr);
+    m_actions.append(selector);
+    auto* join = new JoinAction(this, after, selector, after->toAction());
+    m_actions.append(join);
+    selector->setToAction(join);
+    link(after, join);
+    return join;
+}
+
+bool Manipulation::removeAction(ManipulationAction* action)
+{
+    if (!m_actions.contains(action))
+        return false;
+    const bool isRoot = action == m_root;
+    // A selector has no input to take its place.
+    if (action->inputCount() == 0 && (action->toAction() || isRoot))
+        return false;
+    ManipulationAction* input = action->unlink();
+    m_actions.removeOne(action);
+    m_data.markRemoved(action);
+    if (isRoot)
+        m_root = input;
+    return true;
+}
+
+void Manipulation::takeOut(ManipulationAction* action)
+{
+    if (m_actions.removeOne(action))
+        m_data.markRemoved(action);
+}
+
+void Manipulation::adoptTreeOf(const Manipulation& other, bool keepIds)
+{
+    m_root = other.m_root ? other.m_root->clone(this, nullptr, keepIds) : nullptr;
+    appendTree(m_root, m_actions);
+}
+
+void Manipulation::copyContentFrom(const Manipulation& other)
+{
+    if (&other == this)
+        return;
+    if (m_root)
+        m_root->detach();
+    m_category = other.m_category;
+    m_name = other.m_name;
+    adoptTreeOf(other, false);
+}
+
+bool Manipulation::isEqual(const Manipulation& other) const
+{
+    if (!Catalogue::sameEntry(m_category, other.m_category) || m_name != other.m_name ||
+        m_actions.size() != other.m_actions.size())
+        return false;
+    return m_root && other.m_root ? m_root->isEqual(*other.m_root) : m_root == other.m_root;
+}
+
+QList<Morphology*> Manipulation::usedMorphologies() const
+{
+    return m_root ? m_root->usedMorphologies() : QList<Morphology*>();
+}
+
+} // namespace Tessora
