@@ -5,9 +5,15 @@
 
 namespace Tessora {
 
+namespace {
+QStringList* problemSink = nullptr;
+}
+
 DBElementData::DBElementData(const char* table) : m_table(table) {}
 
-DBElementData::DBElementData(const char* table, int id, DB* db) : m_table(table), m_id(id), m_db(db) {}
+DBElementData::DBElementData(const char* table, int id, DB* db) : m_table(table), m_id(id), m_db(db)
+{
+}
 
 DBElementData::DBElementData(const char* table, const DBElementData& parent)
     : m_table(table), m_db(parent.m_db)
@@ -61,20 +67,20 @@ void DBElementData::selectChildren(const QString& childTable)
 void DBElementData::selectChildren(const QString& childTable, const QString& orderBy)
 {
     delete m_children;
-    m_children = m_db ? m_db->selectWhere(childTable, QString::fromLatin1(m_table), m_id, orderBy)
-                      : nullptr;
+    m_children =
+        m_db ? m_db->selectWhere(childTable, QString::fromLatin1(m_table), m_id, orderBy) : nullptr;
 }
 
 void DBElementData::selectJoinedChildren(const QString& childTable, const QString& linkColumn,
                                          const QString& viaTable)
 {
     delete m_children;
-    m_children = m_db ? m_db->exec(QStringLiteral("SELECT DISTINCT %1.* FROM %1 INNER JOIN %3 ON "
-                                                  "%1.%2 = %3.Id WHERE %3.%4 = %5")
-                                       .arg(childTable, linkColumn, viaTable,
-                                            QString::fromLatin1(m_table))
-                                       .arg(m_id))
-                      : nullptr;
+    m_children =
+        m_db ? m_db->exec(QStringLiteral("SELECT DISTINCT %1.* FROM %1 INNER JOIN %3 ON "
+                                         "%1.%2 = %3.Id WHERE %3.%4 = %5")
+                              .arg(childTable, linkColumn, viaTable, QString::fromLatin1(m_table))
+                              .arg(m_id))
+             : nullptr;
 }
 
 void DBElementData::selectReferencing(const QString& column)
@@ -114,6 +120,26 @@ void DBElementData::releaseQueries()
     m_rowRead = false;
     m_related = QSqlRecord();
     m_relatedRead = false;
+}
+
+void DBElementData::setProblemSink(QStringList* sink)
+{
+    problemSink = sink;
+}
+
+void DBElementData::reportProblem(const QString& problem) const
+{
+    if (problemSink)
+        problemSink->append(
+            QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(m_table)).arg(m_id).arg(problem));
+}
+
+void DBElementData::reportMissing(const char* column, const QVariant& value) const
+{
+    if (problemSink)
+        reportProblem(QStringLiteral("%1 %2 does not exist")
+                          .arg(QString::fromLatin1(column),
+                               value.isNull() ? QStringLiteral("NULL") : value.toString()));
 }
 
 bool DBElementData::saveRow(DB::Values values)

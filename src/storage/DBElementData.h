@@ -55,6 +55,14 @@ public:
     QVariant relatedValue(int column) const;
     void releaseQueries();
 
+    // Loading never stops at a damaged row; while a sink is set, each row
+    // that refers to a missing row (or closes a loop) is described there as
+    // "<table> <id>: <problem>".
+    static void setProblemSink(QStringList* sink);
+    void reportProblem(const QString& problem) const;
+    // "<column> <value> does not exist".
+    void reportMissing(const char* column, const QVariant& value) const;
+
     // Writing
     bool saveRow(DB::Values values);
     bool saveRowWithParent(const ParentLink& parent, DB::Values values);
@@ -100,7 +108,8 @@ public:
 
 private:
     void adopt(DB* db);
-    int saveRecordWith(DB* db, const ParentLink* parent, const Refs* refs, const DB::Values& values);
+    int saveRecordWith(DB* db, const ParentLink* parent, const Refs* refs,
+                       const DB::Values& values);
 
     const char* m_table;
     int m_id = 0;

@@ -1,0 +1,189 @@
+#include "Morphology.h"
+
+#include "Catalogue.h"
+#include "Category.h"
+#include "Joint.h"
+#include "Link.h"
+#include "LinkSubJoint.h"
+
+#include <QSqlQuery>
+#include <memory>
+
+namespace Tessora {
+
+Morphology::Morphology(Category* category) : m_data("Morphology"), m_category(category) {}
+
+Morphology::Morphology(int id, DB* db) : m_data("Morphology", id, db)
+{
+    const QVariant category = m_data.value(1);
+    m_category = Catalogue::category(category.toInt());
+    if (!m_category)
+        m_data.reportMissing("Category", category);
+    m_name = m_data.value(2).toString();
+
+    Link::JointsById jointsById;
+    m_data.selectChildren(QStringLiteral("Joint"));
+    while (m_data.nextChild()) {
+        auto* joint = new Joint(this, m_data);
+        m_joints.append(joint);
+        jointsById.insert(joint->id(), joint);
+    }
+    m_data.selectJoinedChildren(QStringLiteral("Link"), QStringLiteral("FromJoint"),
+                                QStringLiteral("Joint"));
+    while (m_data.nextChild())
+        m_links.append(new Link(this, m_data, jointsById));
+    m_data.releaseQueries();
+}
+
+Morphology::Morphology(const Morphology& other, bool keepIds)
+    : m_data(other.m_data, keepIds), m_category(other.m_category), m_name(other.m_name)
+{
+    copyGraph(other, keepIds);
+}
+
+Morphology& Morphology::operator=(const Morphology& other)
+{
+    if (this == &other)
+        return *this;
+    deleteGraph();
+    m_data.assign(other.m_data);
+    m_category = other.m_category;
+    m_name = other.m_name;
+    copyGraph(other, true);
+    return *this;
+}
+
+Morphology::~Morphology()
+{
+    deleteGraph();
+}
+
+void Morphology::copyGraph(const Morphology& other, bool keepIds)
+{
+    Link::JointCopies copies;
+    copies.reserve(other.m_joints.size());
+    for (const Joint* joint : other.m_joints) {
+        auto* copy = new Joint(*joint, this, keepIds);
+        m_joints.append(copy);
+        copies.insert(joint, copy);
+    }
+    for (const Link* link : other.m_links)
+        m_links.append(new Link(*link, this, copies, keepIds));
+}
+
+void Morphology::deleteGraph()
+{
+    qDeleteAll(m_links);
+    m_links.clear();
+    qDeleteAll(m_joints);
+    m_joints.clear();
+}
+
+int Morphology::save(DB* db)
+{
+    bool ok = m_data.beginSave(db);
+    ok = m_data.saveRow(
+             {{QStringLiteral("Category"), m_category ? QVariant(m_category->id()) : QVariant()},
+              {QStringLiteral("Name"), m_name}}) &&
+         ok;
+    ok = m_data.saveAll(m_joints) && ok;
+    ok = m_data.saveAll(m_links) && ok;
+    m_data.endSave(ok);
+    return m_data.id();
+}
+
+bool Morphology::remove()
+{
+    m_data.beginRemove();
+    bool ok = m_data.purgeRemoved();
+    ok = DBElementData::removeAll(m_links) && ok;
+    ok = DBElementData::removeAll(m_joints) && ok;
+    ok = m_data.deleteRow() && ok;
+    m_data.endRemove(ok);
+    return ok;
+}
+
+bool Morphology::isEqual(const Morphology& other) const
+{
+    if (!Catalogue::sameEntry(m_category, other.m_category) || m_name != other.m_name ||
+        m_joints.size() != other.m_joints.size() || m_links.size() != other.m_links.size())
+        return false;
+    for (qsizetype i = 0; i < m_joints.size(); ++i)
+        if (!m_joints.at(i)->isEqual(*other.m_joints.at(i)))
+            return false;
+    for (qsizetype i = 0; i < m_links.size(); ++i)
+        if (!m_links.at(i)->isEqual(*other.m_links.at(i)))
+            return false;
+    return true;
+}
+
+Joint* Morphology::addJoint()
+{
+    auto* joint = new Joint(this);
+    m_joints.append(joint);
+    return joint;
+}
+
+Link* Morphology::addLink(LinkType* linkType, Joint* from, Joint* to, double dist, double ang,
+                          bool side, bool reversed, bool inverted, int numBones)
+{
+    if (!from || !to || from->morphology() != this || to->morphology() != this)
+        return nullptr;
+    auto* link = new Link(linkType, from, to, dist, ang, side, reversed, inverted, numBones);
+    m_links.append(link);
+    return link;
+}
+
+bool Morphology::removeLink(Link* link)
+{
+    if (!m_links.removeOne(link))
+        return false;
+    link->detach();
+    m_data.markRemoved(link);
+    return true;
+}
+
+bool Morphology::removeJoint(Joint* joint)
+{
+    if (!m_joints.removeOne(joint))
+        return false;
+    joint->m_morphology = nullptr;
+    if (joint->m_subJoint)
+        joint->m_subJoint->detach();
+    const QList<Link*> links = joint->m_links;
+    for (Link* link : links)
+        removeLink(link);
+    m_data.markRemoved(joint);
+    return true;
+}
+
+void Morphology::clearContent()
+{
+    while (!m_links.isEmpty())
+        removeLink(m_links.first());
+    while (!m_joints.isEmpty())
+        removeJoint(m_joints.first());
+}
+
+void Morphology::replaceContent(const Morphology& other)
+{
+    if (this == &other)
+        return;
+    clearContent();
+    copyGraph(other, false);
+}
+
+Morphology* defaultMorphology(Category* category, DB* db)
+{
+    if (category && db) {
+        std::unique_ptr<QSqlQuery> query(db->exec(
+            QStringLiteral("SELECT Id FROM Morphology WHERE Category = %1 AND Name LIKE 'Wild "
+                           "Type%' LIMIT 1")
+                .arg(category->id())));
+        if (query->next())
+            return new Morphology(query->value(0).toInt(), db);
+    }
+    return new Morphology(category);
+}
+
+} // namespace Tessora
