@@ -1,0 +1,99 @@
+#include "DataTableView.h"
+
+#include "NaturalSortProxyModel.h"
+
+#include <QDebug>
+#include <QHeaderView>
+
+namespace Tessora {
+
+namespace {
+// Rows looked at when sizing columns to their contents.
+constexpr int SizingSample = 200;
+} // namespace
+
+DataTableView::DataTableView(QWidget* parent)
+    : QTableView(parent), m_proxy(new NaturalSortProxyModel(this))
+{
+    m_proxy->setDynamicSortFilter(true);
+    setModel(m_proxy);
+}
+
+void DataTableView::setListModel(QAbstractItemModel* model, int sortColumn, Qt::SortOrder order)
+{
+    m_proxy->setSourceModel(model);
+    if (!model)
+        return;
+    fetchAllRows();
+    hideColumn(0);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Pointing the indicator at the column first makes enabling the sorting
+    // sort by it straight away, rather than by whatever column it showed.
+    horizontalHeader()->setSortIndicator(sortColumn, order);
+    setSortingEnabled(true);
+    sortByColumn(sortColumn, order);
+}
+
+void DataTableView::fetchAllRows()
+{
+    while (m_proxy->canFetchMore(QModelIndex()))
+        m_proxy->fetchMore(QModelIndex());
+}
+
+void DataTableView::reloadListModel(const std::function<void()>& refill)
+{
+    // A sorting proxy files every fetched batch into place one row at a time;
+    // appending them all and sorting once is what keeps long lists quick.
+    m_proxy->setDynamicSortFilter(false);
+    refill();
+    fetchAllRows();
+    m_proxy->setDynamicSortFilter(true);
+}
+
+void DataTableView::sortAgainBy(int column)
+{
+    m_proxy->sort(column, horizontalHeader()->sortIndicatorOrder());
+}
+
+void DataTableView::fitColumnsToSample()
+{
+    QHeaderView* header = horizontalHeader();
+    int last = -1;
+    for (int visual = header->count() - 1; visual >= 0 && last < 0; --visual)
+        if (!header->isSectionHidden(header->logicalIndex(visual)))
+            last = header->logicalIndex(visual);
+    const int rows = m_proxy->rowCount();
+    const int step = qMax(1, rows / SizingSample);
+    for (int column = 0; column < header->count(); ++column) {
+        if (column == last || header->isSectionHidden(column))
+            continue;
+        int width = header->sectionSizeHint(column);
+        for (int row = 0; row < rows; row += step)
+            width = qMax(width, sizeHintForIndex(m_proxy->index(row, column)).width());
+        header->setSectionResizeMode(column, QHeaderView::Interactive);
+        header->resizeSection(column, width);
+    }
+    header->setStretchLastSection(true);
+}
+
+void DataTableView::setCurrentIndex(const QModelIndex& index)
+{
+    QTableView::setCurrentIndex(m_proxy->mapFromSource(index));
+}
+
+void DataTableView::selectRow(int row)
+{
+    QAbstractItemModel* source = m_proxy->sourceModel();
+    setCurrentIndex(source ? source->index(row, 1) : QModelIndex());
+}
+
+void DataTableView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                const QList<int>& roles)
+{
+    QTableView::dataChanged(topLeft, bottomRight, roles);
+    qDebug() << "dataChanged";
+}
+
+} // namespace Tessora

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QTableView>
+#include <functional>
+
+namespace Tessora {
+
+class NaturalSortProxyModel;
+
+// The read-only table of every element list. It shows its list model through
+// its own natural-sort proxy; the slots below take rows and indexes of the
+// list model, never of the proxy.
+class DataTableView : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit DataTableView(QWidget* parent = nullptr);
+
+    NaturalSortProxyModel* proxyModel() const { return m_proxy; }
+
+    // Shows model (not owned; null shows nothing and changes no other setting),
+    // sorted by sortColumn. Column 0, the Id, is hidden.
+    virtual void setListModel(QAbstractItemModel* model, int sortColumn, Qt::SortOrder order);
+    void fetchAllRows();
+    // Runs refill, which re-runs the list model's statement, and brings the
+    // view up to date with all of its rows in the current sort order.
+    void reloadListModel(const std::function<void()>& refill);
+    // Sorts once more by column in the order the header shows, leaving the
+    // header's sort indicator where it is; the earlier order survives among
+    // rows that compare equal.
+    void sortAgainBy(int column);
+    // Sizes the visible columns, except the last, to their header texts and
+    // to a sample of the rows, so that the cost does not grow with the list.
+    void fitColumnsToSample();
+
+public slots:
+    // index and row belong to the list model.
+    void setCurrentIndex(const QModelIndex& index);
+    void selectRow(int row);
+
+protected slots:
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
+
+private:
+    NaturalSortProxyModel* m_proxy;
+};
+
+} // namespace Tessora

@@ -1,0 +1,194 @@
+#include "ElementListWidget.h"
+
+#include "DB.h"
+#include "DBElement.h"
+#include "DataTableView.h"
+#include "NaturalSortProxyModel.h"
+#include "Prompt.h"
+#include "WebLink.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlQueryModel>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace Tessora {
+
+ElementListWidget::ElementListWidget(const ListKind& kind, DB* db, QWidget* parent)
+    : QWidget(parent), m_kind(kind), m_db(db), m_view(new DataTableView(this))
+{
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ElementListWidget::selectionChanged);
+    if (m_kind.urlColumn >= 0) {
+        setMouseTracking(true);
+        m_view->setMouseTracking(true);
+        connect(m_view, &QAbstractItemView::clicked, this, &ElementListWidget::tableClicked);
+        connect(m_view, &QAbstractItemView::entered, this, &ElementListWidget::tableEntered);
+        connect(m_view, &QAbstractItemView::viewportEntered, m_view->viewport(),
+                &QWidget::unsetCursor);
+    }
+
+    m_newButton = new QPushButton(tr("&New"));
+    m_copyButton = new QPushButton(tr("&Copy"));
+    m_editButton = new QPushButton(tr("&Edit"));
+    m_deleteButton = new QPushButton(tr("&Delete"));
+    m_editButton->setEnabled(false);
+    m_deleteButton->setEnabled(false);
+    auto* buttons = new QDialogButtonBox;
+    for (QPushButton* button : {m_newButton, m_copyButton, m_editButton, m_deleteButton})
+        buttons->addButton(button, QDialogButtonBox::ActionRole);
+    connect(m_deleteButton, &QPushButton::clicked, this, &ElementListWidget::deleteSelected);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_view);
+    layout->addWidget(buttons);
+
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            &ElementListWidget::contextMenuCalled);
+
+    m_contextMenu = new QMenu(this);
+    const QIcon find(QStringLiteral(":/Images/famfamfam_silk_icons/find.png"));
+    for (const ListKind::CrossSearch& cross : m_kind.crossSearches) {
+        auto* action = new QAction(find, tr(cross.text), this);
+        m_contextMenu->addAction(action);
+        connect(action, &QAction::triggered, this,
+                [this, cross] { requestSearch(cross.typeIndex, cross.fieldIndex); });
+        m_searchActions.append(action);
+    }
+}
+
+ElementListWidget::~ElementListWidget()
+{
+    clearList();
+}
+
+void ElementListWidget::refreshList(int selectId)
+{
+    if (m_model) {
+        m_view->reloadListModel([this] { m_db->refreshModel(m_model); });
+    } else {
+        m_model = m_kind.createModel(m_db);
+        if (!m_model) {
+            emit databaseCorrupted();
+            return;
+        }
+        m_view->setListModel(m_model, m_kind.nameColumn, Qt::AscendingOrder);
+    }
+    m_kind.applyGrouping(m_view->proxyModel(), m_view->horizontalHeader()->sortIndicatorOrder());
+    applyLayout();
+    if (selectId != 0)
+        m_view->selectRow(DB::rowOfId(m_model, selectId));
+    emit numEleChanged(m_model->rowCount(), tr(m_kind.singular), tr(m_kind.plural));
+}
+
+void ElementListWidget::applyLayout()
+{
+    QHeaderView* header = m_view->horizontalHeader();
+    const QList<int> order = m_kind.columnOrder(m_model->columnCount());
+    for (int visual = 0; visual < order.size(); ++visual)
+        header->moveSection(header->visualIndex(order.at(visual)), visual);
+    m_view->hideColumn(0);
+    for (int column : m_kind.hiddenColumns)
+        m_view->hideColumn(column);
+    if (m_kind.sizing == ListKind::Sizing::Contents)
+        m_view->fitColumnsToSample();
+}
+
+void ElementListWidget::clearList()
+{
+    m_view->setListModel(nullptr, 0, Qt::AscendingOrder);
+    delete m_model;
+    m_model = nullptr;
+}
+
+QModelIndex ElementListWidget::currentRow() const
+{
+    const QModelIndex current = m_view->proxyModel()->mapToSource(m_view->currentIndex());
+    if (!m_model || current.row() < 0 || current.column() < 0 || current.model() != m_model)
+        return {};
+    return current;
+}
+
+QString ElementListWidget::textAt(const QModelIndex& sourceIndex) const
+{
+    return m_model->data(sourceIndex).toString();
+}
+
+void ElementListWidget::selectionChanged()
+{
+    const qsizetype selected = m_view->selectionModel()->selectedRows().size();
+    m_copyButton->setEnabled(selected == 1);
+    m_editButton->setEnabled(selected == 1);
+    m_deleteButton->setEnabled(selected >= 1);
+}
+
+void ElementListWidget::deleteElement(int id)
+{
+    const std::unique_ptr<DBElement> record = m_kind.loadRecord(m_db, id);
+    for (const ListKind::InUseCheck& check : m_kind.inUseChecks) {
+        if (m_db->exists(QString::fromLatin1(check.table), QString::fromLatin1(check.column), id)) {
+            Prompt::instance()->critical(this, tr(check.title),
+                                         tr(check.before) + m_kind.recordName(*record) +
+                                             tr(check.after));
+            return;
+        }
+    }
+    record->remove();
+}
+
+void ElementListWidget::deleteSelected()
+{
+    const QModelIndexList rows = m_view->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return;
+    if (!Prompt::instance()->confirm(this, tr("Warning"), tr(m_kind.confirmation)))
+        return;
+    QList<int> ids;
+    for (const QModelIndex& row : rows)
+        ids.append(DB::idAtRow(m_model, m_view->proxyModel()->mapToSource(row).row()));
+    m_db->beginTransaction();
+    for (int id : std::as_const(ids))
+        deleteElement(id);
+    m_db->commitTransaction();
+    refreshList(0);
+    m_view->setFocus();
+}
+
+void ElementListWidget::contextMenuCalled(const QPoint&)
+{
+    if (currentRow().isValid())
+        m_contextMenu->popup(QCursor::pos());
+}
+
+void ElementListWidget::requestSearch(int typeIndex, int fieldIndex)
+{
+    const QModelIndex current = currentRow();
+    if (!current.isValid())
+        return;
+    emit search(typeIndex, fieldIndex, 1, textAt(m_model->index(current.row(), m_kind.nameColumn)));
+}
+
+void ElementListWidget::tableClicked(const QModelIndex& index)
+{
+    const QModelIndex clicked = m_view->proxyModel()->mapToSource(index);
+    if (clicked.isValid() && clicked.column() == m_kind.urlColumn)
+        WebLink::open(textAt(clicked));
+}
+
+void ElementListWidget::tableEntered(const QModelIndex& index)
+{
+    const QModelIndex entered = m_view->proxyModel()->mapToSource(index);
+    if (entered.isValid() && entered.column() == m_kind.urlColumn &&
+        WebLink::isWebAddress(textAt(entered)))
+        m_view->viewport()->setCursor(Qt::PointingHandCursor);
+    else
+        m_view->viewport()->unsetCursor();
+}
+
+} // namespace Tessora

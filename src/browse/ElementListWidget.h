@@ -1,0 +1,82 @@
+#pragma once
+
+#include "ListKind.h"
+
+#include <QList>
+#include <QModelIndex>
+#include <QWidget>
+
+class QAction;
+class QMenu;
+class QPushButton;
+class QSqlQueryModel;
+
+namespace Tessora {
+
+class DB;
+class DataTableView;
+
+// A tab listing the elements of one kind: the naturally sorted table, the
+// buttons, deletion guarded by the in-use checks, the status count and the
+// cross searches of the context menu. The six tabs differ only by their
+// ListKind and by the names of their public slots.
+class ElementListWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ElementListWidget(const ListKind& kind, DB* db, QWidget* parent = nullptr);
+    ~ElementListWidget() override;
+
+    const ListKind& kind() const { return m_kind; }
+    DataTableView* view() const { return m_view; }
+    // Null until the first refreshList and after clearList.
+    QSqlQueryModel* listModel() const { return m_model; }
+
+public slots:
+    // Reloads the list and selects the row of selectId unless it is 0.
+    void refreshList(int selectId);
+    void clearList();
+
+signals:
+    void databaseCorrupted();
+    void search(int typeIndex, int fieldIndex, int op, const QString& text);
+    void numEleChanged(int num, const QString& eleName, const QString& eleNameP);
+
+protected:
+    // The delete slot of every kind: removes the element unless an in-use
+    // check finds it still used, which is reported instead. Neither asks nor
+    // refreshes.
+    void deleteElement(int id);
+    // The view's current index mapped to the list model; invalid when none.
+    QModelIndex currentRow() const;
+
+    QPushButton* m_newButton;
+    QPushButton* m_copyButton;
+    QPushButton* m_editButton;
+    QPushButton* m_deleteButton;
+
+private slots:
+    void selectionChanged();
+    void deleteSelected();
+    void contextMenuCalled(const QPoint& pos);
+    void tableClicked(const QModelIndex& index);
+    void tableEntered(const QModelIndex& index);
+
+private:
+    // Emits search for the current row's name; nothing without a current row.
+    void requestSearch(int typeIndex, int fieldIndex);
+    // Hidden columns, column order and sizing: set again after every reload,
+    // because reloading the model resets the header.
+    void applyLayout();
+    QString textAt(const QModelIndex& sourceIndex) const;
+
+    const ListKind& m_kind;
+    DB* m_db;
+    QSqlQueryModel* m_model = nullptr;
+    DataTableView* m_view;
+    QMenu* m_contextMenu;
+    QList<QAction*> m_searchActions;
+};
+
+} // namespace Tessora

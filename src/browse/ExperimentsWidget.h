@@ -1,0 +1,19 @@
+#pragma once
+
+#include "ElementListWidget.h"
+
+namespace Tessora {
+
+// The Experiments tab.
+class ExperimentsWidget : public ElementListWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ExperimentsWidget(DB* db, QWidget* parent = nullptr);
+
+public slots:
+    void deleteExperiment(int id);
+};
+
+} // namespace Tessora

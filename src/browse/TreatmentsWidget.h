@@ -1,0 +1,19 @@
+#pragma once
+
+#include "ElementListWidget.h"
+
+namespace Tessora {
+
+// The Treatments tab.
+class TreatmentsWidget : public ElementListWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TreatmentsWidget(DB* db, QWidget* parent = nullptr);
+
+public slots:
+    void deleteTreatment(int id);
+};
+
+} // namespace Tessora
