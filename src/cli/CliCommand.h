@@ -30,5 +30,6 @@ bool parseArguments(QCommandLineParser& parser, const QString& name, const QStri
 int runNew(const QStringList& arguments);
 int runInfo(const QStringList& arguments);
 int runUpgrade(const QStringList& arguments);
+int runExportJson(const QStringList& arguments);
 
 } // namespace Tessora::Cli

@@ -12,6 +12,7 @@ const CliCommand Commands[] = {
     {"new", "Create a new, empty library file.", runNew},
     {"info", "Print the structure version and the row count of every table.", runInfo},
     {"upgrade", "Bring a version-1 library to the current structure.", runUpgrade},
+    {"export-json", "Write every element of a library as JSON on stdout.", runExportJson},
 };
 
 void printUsage(QTextStream& stream)

@@ -137,7 +137,7 @@ void DBElementData::reportProblem(const QString& problem) const
 void DBElementData::reportMissing(const char* column, const QVariant& value) const
 {
     if (problemSink)
-        reportProblem(QStringLiteral("%1 %2 does not exist")
+        reportProblem(QStringLiteral("%1 %2 not found")
                           .arg(QString::fromLatin1(column),
                                value.isNull() ? QStringLiteral("NULL") : value.toString()));
 }

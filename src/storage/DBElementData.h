@@ -60,7 +60,7 @@ public:
     // "<table> <id>: <problem>".
     static void setProblemSink(QStringList* sink);
     void reportProblem(const QString& problem) const;
-    // "<column> <value> does not exist".
+    // "<column> <value> not found".
     void reportMissing(const char* column, const QVariant& value) const;
 
     // Writing

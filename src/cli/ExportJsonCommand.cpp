@@ -1,0 +1,85 @@
+#include "Catalogue.h"
+#include "CliCommand.h"
+#include "DB.h"
+#include "DBElementData.h"
+#include "MorphologyJson.h"
+#include "Schema.h"
+
+#include <QJsonDocument>
+#include <QSqlQuery>
+#include <QTextStream>
+#include <memory>
+
+namespace Tessora::Cli {
+
+namespace {
+
+// One kind of element: its table and how one element, loaded by Id through
+// the record classes, becomes JSON. Kinds are written in this order.
+struct JsonKind
+{
+    const char* table;
+    QJsonObject (*record)(DB* db, int id);
+};
+
+const JsonKind Kinds[] = {
+    {"Morphology", MorphologyJson::record},
+};
+
+} // namespace
+
+int runExportJson(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    int exitCode = Success;
+    if (!parseArguments(parser, QStringLiteral("export-json"),
+                        QStringLiteral("Writes every element of FILE, loaded as the application "
+                                       "loads it, as JSON on stdout. Problems of a damaged "
+                                       "file go to stderr, one per line (exit code 1)."),
+                        {QStringLiteral("FILE")}, arguments, &exitCode))
+        return exitCode;
+    const QString file = parser.positionalArguments().at(0);
+    DB db;
+    const int opened = db.open(file);
+    if (opened == DB::Missing)
+        return fail(QStringLiteral("no such file: %1").arg(file));
+    if (opened != DB::Opened)
+        return fail(QStringLiteral("not a library (cannot open as SQLite): %1").arg(file));
+    for (const JsonKind& kind : Kinds)
+        if (!db.tableExists(QString::fromLatin1(kind.table)))
+            return fail(QStringLiteral("not a library (no table %1): %2")
+                            .arg(QString::fromLatin1(kind.table), file));
+
+    Catalogue::loadCatalogue(&db);
+    QStringList problems;
+    DBElementData::setProblemSink(&problems);
+    bool damaged = false;
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    out << "{\n    \"format\": \"tessora-library\",\n    \"version\": "
+        << Schema::structureVersion(&db);
+    for (const JsonKind& kind : Kinds) {
+        const QString table = QString::fromLatin1(kind.table);
+        out << ",\n    \"" << table << "\": [";
+        std::unique_ptr<QSqlQuery> ids(
+            db.exec(QStringLiteral("SELECT Id FROM %1 ORDER BY Id").arg(table)));
+        bool first = true;
+        while (ids->next()) {
+            const QJsonObject record = kind.record(&db, ids->value(0).toInt());
+            out << (first ? "\n        " : ",\n        ")
+                << QJsonDocument(record).toJson(QJsonDocument::Compact);
+            first = false;
+            for (const QString& problem : std::as_const(problems))
+                err << "tessora-cli: " << problem << '\n';
+            damaged = damaged || !problems.isEmpty();
+            problems.clear();
+        }
+        out << (first ? "]" : "\n    ]");
+    }
+    out << "\n}\n";
+    DBElementData::setProblemSink(nullptr);
+    Catalogue::clearCatalogue();
+    return damaged ? Failure : Success;
+}
+
+} // namespace Tessora::Cli
