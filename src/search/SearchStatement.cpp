@@ -254,6 +254,13 @@ QString path(int type, Related to)
     return text + QLatin1String(FromExperiment[to]);
 }
 
+// The value bound to a placeholder: never NULL, which LIKE and the
+// comparisons would match with nothing, not even for an empty text.
+QVariant boundText(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 bool isPlainNumber(const QString& text)
 {
     static const QRegularExpression number(
@@ -278,7 +285,8 @@ QHash<int, QString> matchingNames(const DB* db, const QString& table, const Sear
 {
     const QString sql =
         QStringLiteral("SELECT %1.Id, %1.Name FROM %1 WHERE %1.Name ").arg(table) + clause.text;
-    std::unique_ptr<QSqlQuery> query(clause.bindsText ? db->execBound(sql, text) : db->exec(sql));
+    std::unique_ptr<QSqlQuery> query(clause.bindsText ? db->execBound(sql, boundText(text))
+                                                      : db->exec(sql));
     QHash<int, QString> names;
     while (query->next())
         names.insert(query->value(0).toInt(), query->value(1).toString());
@@ -436,6 +444,13 @@ std::optional<SearchStatement> buildSearchStatement(int typeIndex, int fieldInde
     return SearchStatement{QStringLiteral("SELECT ") + select + QStringLiteral(" FROM ") + base +
                                QLatin1Char(' ') + tail,
                            clause.bindsText};
+}
+
+QSqlQueryModel* runSearchStatement(const DB* db, const SearchStatement& statement,
+                                   const QString& text)
+{
+    return statement.bindsText ? db->queryModel(statement.text, boundText(text))
+                               : db->queryModel(statement.text);
 }
 
 QList<const char*> searchTypeLabels()

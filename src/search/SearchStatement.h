@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+class QSqlQueryModel;
+
 namespace Tessora {
 
 class DB;
@@ -35,6 +37,11 @@ SearchStatement comparisonClause(int op, const QString& text);
 // manipulations' action trees read the action tables of db while building.
 std::optional<SearchStatement> buildSearchStatement(int type, int field, int op,
                                                     const QString& text, const DB* db);
+
+// Runs a statement of buildSearchStatement with the search text bound when it
+// holds the placeholder; a new, fully fetched model owned by the caller.
+QSqlQueryModel* runSearchStatement(const DB* db, const SearchStatement& statement,
+                                   const QString& text);
 
 // The labels of the search inputs in index order, untranslated (translation
 // context "Tessora::SearchWidget").
