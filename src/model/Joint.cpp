@@ -89,7 +89,7 @@ void Joint::insertLink(Link* link, bool newLink)
         e = Angle::sector(theta, 2);
         removeParam(e);
     } else {
-        insertNewParam(e);
+        e = insertNewParam(e);
     }
     renumberParams(e);
 }
@@ -98,20 +98,18 @@ bool Joint::takeLink(Link* link)
 {
     const qsizetype n = m_links.size();
     const double theta = link->angleAt(this);
-    qsizetype e = 0;
-    if (n == 0) {
+    if (n == 0)
         return false;
-    } else if (n == 1) {
+    qsizetype e = 0;
+    if (n == 1) {
         if (m_links.first() != link)
             return false;
         m_links.clear();
-        e = Angle::sector(theta, 4);
-        insertNewParam(e);
+        e = insertNewParam(Angle::sector(theta, 4));
     } else if (n == 2) {
         if (!m_links.removeOne(link))
             return false;
-        e = Angle::sector(theta, 2);
-        insertNewParam(e);
+        e = insertNewParam(Angle::sector(theta, 2));
     } else {
         e = m_links.indexOf(link);
         if (e < 0)
@@ -146,14 +144,16 @@ void Joint::resortLink(Link* link, double angle)
     }
 }
 
-void Joint::insertNewParam(int index)
+int Joint::insertNewParam(int index)
 {
-    m_params.insert(qBound(0, index, int(m_params.size())), new JointParam(this, index));
+    // A damaged file may hold fewer parameters than its links need.
+    const int at = qBound(0, index, int(m_params.size()));
+    m_params.insert(at, new JointParam(this, at));
+    return at;
 }
 
 void Joint::removeParam(int index)
 {
-    // A damaged file may hold fewer parameters than its links need.
     if (index < 0 || index >= m_params.size())
         return;
     m_data.markRemoved(m_params.takeAt(index));

@@ -52,7 +52,8 @@ private:
     bool takeLink(Link* link);
     // Moves a link whose angle at this joint became angle to its new place.
     void resortLink(Link* link, double angle);
-    void insertNewParam(int index);
+    // Returns where the parameter went.
+    int insertNewParam(int index);
     void removeParam(int index);
     void renumberParams(int from);
 
