@@ -44,17 +44,14 @@ void DataTableView::fetchAllRows()
 
 void DataTableView::reloadListModel(const std::function<void()>& refill)
 {
-    // A sorting proxy files every fetched batch into place one row at a time;
-    // appending them all and sorting once is what keeps long lists quick.
-    m_proxy->setDynamicSortFilter(false);
+    // A sorting proxy sorts every fetched batch on arrival; letting the rows
+    // arrive unsorted and sorting them once is what keeps long lists quick.
+    const int column = m_proxy->sortColumn();
+    const Qt::SortOrder order = m_proxy->sortOrder();
+    m_proxy->sort(-1);
     refill();
     fetchAllRows();
-    m_proxy->setDynamicSortFilter(true);
-}
-
-void DataTableView::sortAgainBy(int column)
-{
-    m_proxy->sort(column, horizontalHeader()->sortIndicatorOrder());
+    m_proxy->sort(column, order);
 }
 
 void DataTableView::fitColumnsToSample()

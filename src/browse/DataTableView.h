@@ -26,10 +26,6 @@ public:
     // Runs refill, which re-runs the list model's statement, and brings the
     // view up to date with all of its rows in the current sort order.
     void reloadListModel(const std::function<void()>& refill);
-    // Sorts once more by column in the order the header shows, leaving the
-    // header's sort indicator where it is; the earlier order survives among
-    // rows that compare equal.
-    void sortAgainBy(int column);
     // Sizes the visible columns, except the last, to their header texts and
     // to a sample of the rows, so that the cost does not grow with the list.
     void fitColumnsToSample();

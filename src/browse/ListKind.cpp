@@ -1,5 +1,12 @@
 #include "ListKind.h"
 
+#include "Experiment.h"
+#include "Manipulation.h"
+#include "Morphology.h"
+#include "Publication.h"
+#include "Species.h"
+#include "Treatment.h"
+
 #include <QSortFilterProxyModel>
 #include <QSqlError>
 #include <QSqlQueryModel>
@@ -9,6 +16,21 @@
 namespace Tessora {
 
 namespace {
+
+template <class Record> std::unique_ptr<DBElement> load(DB* db, int id)
+{
+    return std::make_unique<Record>(id, db);
+}
+
+template <class Record> QString nameOf(const DBElement& record)
+{
+    return static_cast<const Record&>(record).name();
+}
+
+template <> QString nameOf<Publication>(const DBElement& record)
+{
+    return static_cast<const Publication&>(record).title();
+}
 
 QList<ListKind> buildKinds()
 {
@@ -36,8 +58,8 @@ QList<ListKind> buildKinds()
           {LIST_TEXT("Search treatments applied in experiment"), 3, 1},
           {LIST_TEXT("Search species used in experiment"), 4, 1},
           {LIST_TEXT("Search publication of experiment"), 5, 2}},
-         nullptr,
-         nullptr},
+         load<Experiment>,
+         nameOf<Experiment>},
         {ListKind::Manipulations,
          "manipulations",
          LIST_TEXT("Manipulations"),
@@ -61,8 +83,8 @@ QList<ListKind> buildKinds()
           {LIST_TEXT("Search treatments applied with manipulation"), 3, 2},
           {LIST_TEXT("Search species used in manipulation"), 4, 2},
           {LIST_TEXT("Search publications using manipulation"), 5, 3}},
-         nullptr,
-         nullptr},
+         load<Manipulation>,
+         nameOf<Manipulation>},
         {ListKind::Morphologies,
          "morphologies",
          LIST_TEXT("Morphologies"),
@@ -88,8 +110,8 @@ QList<ListKind> buildKinds()
           {LIST_TEXT("Search treatments resulting in morphology"), 3, 3},
           {LIST_TEXT("Search species with morphology"), 4, 3},
           {LIST_TEXT("Search publications with morphology"), 5, 4}},
-         nullptr,
-         nullptr},
+         load<Morphology>,
+         nameOf<Morphology>},
         {ListKind::Treatments,
          "treatments",
          LIST_TEXT("Treatments"),
@@ -111,8 +133,8 @@ QList<ListKind> buildKinds()
           {LIST_TEXT("Search morphologies resulting from treatment"), 2, 8},
           {LIST_TEXT("Search species used in treatment"), 4, 4},
           {LIST_TEXT("Search publications using treatment"), 5, 5}},
-         nullptr,
-         nullptr},
+         load<Treatment>,
+         nameOf<Treatment>},
         {ListKind::Species,
          "species",
          LIST_TEXT("Species"),
@@ -135,8 +157,8 @@ QList<ListKind> buildKinds()
           {LIST_TEXT("Search morphologies of species"), 2, 9},
           {LIST_TEXT("Search treatments to species"), 3, 4},
           {LIST_TEXT("Search publications with species"), 5, 6}},
-         nullptr,
-         nullptr},
+         load<Species>,
+         nameOf<Species>},
         {ListKind::Publications,
          "publications",
          LIST_TEXT("Publications"),
@@ -160,8 +182,8 @@ QList<ListKind> buildKinds()
           {LIST_TEXT("Search morphologies in publication"), 2, 11},
           {LIST_TEXT("Search treatments in publication"), 3, 6},
           {LIST_TEXT("Search species in publication"), 4, 6}},
-         nullptr,
-         nullptr},
+         load<Publication>,
+         nameOf<Publication>},
     };
 }
 

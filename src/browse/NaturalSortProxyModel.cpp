@@ -1,31 +1,28 @@
 #include "NaturalSortProxyModel.h"
 
-#include <QHash>
 #include <QVarLengthArray>
-#include <cmath>
+#include <algorithm>
+#include <bit>
 #include <vector>
 
 namespace Tessora {
 
 namespace {
 
-// One token of a text: a number (digits, optionally one "." and more digits)
-// or a run of anything else. Its characters are key.text[begin, begin+length).
-struct Token
-{
-    double value = 0;
-    qsizetype begin = 0;
-    qsizetype length = 0;
-    bool number = false;
-    bool converted = false;
-};
-
-struct SortKey
-{
-    // The tokens' characters, case-folded when comparing without case.
-    QString text;
-    QVarLengthArray<Token, 3> tokens;
-};
+// A sort key is a text cut into tokens and written as a run of codes whose
+// plain lexicographic order is the natural order, so that sorting compares
+// integers only:
+//   number token: NumberMark, then the two halves of the value's bits (for
+//     values of 0 and above the bits grow with the value);
+//   text token: TextMark, each character's code + 1, then TextEnd, which
+//     sorts below every character so that a token sorts before its
+//     continuations.
+// A number sorts before a text because its mark is lower, and a key that
+// runs out first sorts first.
+using Code = quint32;
+constexpr Code TextEnd = 0;
+constexpr Code NumberMark = 1;
+constexpr Code TextMark = 2;
 
 // The code point at position i and the number of UTF-16 units it takes, so
 // that digits outside the basic plane count as digits too.
@@ -40,166 +37,240 @@ char32_t codePointAt(QStringView text, qsizetype i, qsizetype* units)
     return c.unicode();
 }
 
-bool isDigitAt(QStringView text, qsizetype i, qsizetype* units)
-{
-    return QChar::isDigit(codePointAt(text, i, units));
-}
-
 qsizetype skipDigits(QStringView text, qsizetype i)
 {
     qsizetype units = 0;
-    while (i < text.size() && isDigitAt(text, i, &units))
+    while (i < text.size() && QChar::isDigit(codePointAt(text, i, &units)))
         i += units;
     return i;
 }
 
-void appendFolded(QString* target, QStringView part)
+// Every number token has a value, whatever script its digits come from, and
+// one too long for a double reads as infinity. Comparing some number tokens
+// by value and others as text would make the order circular (2 < 10 by value,
+// 10 < 1\u0663 and 1\u0663 < 2 as text), and no sort can honour that.
+double numberValue(QStringView digits)
 {
-    for (qsizetype i = 0; i < part.size();) {
+    QVarLengthArray<QChar, 32> ascii;
+    for (qsizetype i = 0; i < digits.size();) {
         qsizetype units = 0;
-        const char32_t folded = QChar::toCaseFolded(codePointAt(part, i, &units));
-        if (QChar::requiresSurrogates(folded)) {
-            target->append(QChar(QChar::highSurrogate(folded)));
-            target->append(QChar(QChar::lowSurrogate(folded)));
-        } else {
-            target->append(QChar(char16_t(folded)));
-        }
+        const char32_t c = codePointAt(digits, i, &units);
+        ascii.append(c == U'.' ? QChar(u'.') : QChar(u'0' + QChar::digitValue(c)));
         i += units;
     }
+    // Out of range, the conversion gives infinity or 0, the values nearest.
+    return QStringView(ascii.data(), ascii.size()).toDouble();
 }
 
-SortKey makeKey(const QString& text, Qt::CaseSensitivity cs)
+bool isAsciiDigit(char16_t c)
 {
-    SortKey key;
-    key.text.reserve(text.size());
+    return c >= u'0' && c <= u'9';
+}
+
+// Appends the key of text to codes. Plain ASCII, the bulk of most lists,
+// takes a short way round the Unicode tables.
+void appendKey(QStringView text, Qt::CaseSensitivity cs, std::vector<Code>* codes)
+{
+    const bool fold = cs == Qt::CaseInsensitive;
     qsizetype i = 0;
     while (i < text.size()) {
-        Token token;
-        token.begin = key.text.size();
         qsizetype units = 0;
-        qsizetype end;
-        if (isDigitAt(text, i, &units)) {
-            token.number = true;
-            end = skipDigits(text, i);
+        const char16_t first = text.at(i).unicode();
+        if (isAsciiDigit(first) ||
+            (first >= 0x80 && QChar::isDigit(codePointAt(text, i, &units)))) {
+            qsizetype end = skipDigits(text, i);
             if (end < text.size() && text.at(end) == u'.')
                 end = skipDigits(text, end + 1);
-            const QStringView digits = QStringView(text).mid(i, end - i);
-            bool ok = false;
-            token.value = digits.toDouble(&ok);
-            // A run of digits too long for a double still has a value, the
-            // largest there is; reading it as text instead would make the
-            // order depend on which neighbours it meets.
-            token.converted = ok || std::isinf(token.value);
-            key.text.append(digits);
-        } else {
-            end = i + units;
-            while (end < text.size() && !isDigitAt(text, end, &units))
-                end += units;
-            const QStringView part = QStringView(text).mid(i, end - i);
-            if (cs == Qt::CaseInsensitive)
-                appendFolded(&key.text, part);
-            else
-                key.text.append(part);
-        }
-        token.length = key.text.size() - token.begin;
-        key.tokens.append(token);
-        i = end;
-    }
-    return key;
-}
-
-int compareText(const SortKey& a, const Token& ta, const SortKey& b, const Token& tb)
-{
-    // Character code by character code: a token that is the beginning of
-    // the other sorts first.
-    const int result =
-        QStringView(a.text)
-            .mid(ta.begin, ta.length)
-            .compare(QStringView(b.text).mid(tb.begin, tb.length), Qt::CaseSensitive);
-    return result < 0 ? -1 : (result > 0 ? 1 : 0);
-}
-
-int compareKeys(const SortKey& a, const SortKey& b)
-{
-    const qsizetype common = qMin(a.tokens.size(), b.tokens.size());
-    for (qsizetype i = 0; i < common; ++i) {
-        const Token& ta = a.tokens.at(i);
-        const Token& tb = b.tokens.at(i);
-        if (ta.number != tb.number)
-            return ta.number ? -1 : 1;
-        if (ta.number && ta.converted && tb.converted) {
-            if (ta.value < tb.value)
-                return -1;
-            if (ta.value > tb.value)
-                return 1;
+            const auto bits = std::bit_cast<quint64>(numberValue(text.mid(i, end - i)));
+            codes->push_back(NumberMark);
+            codes->push_back(Code(bits >> 32));
+            codes->push_back(Code(bits));
+            i = end;
             continue;
         }
-        if (const int result = compareText(a, ta, b, tb))
-            return result;
+        codes->push_back(TextMark);
+        while (i < text.size()) {
+            const char16_t unit = text.at(i).unicode();
+            if (unit < 0x80) {
+                if (isAsciiDigit(unit))
+                    break;
+                const bool upper = fold && unit >= u'A' && unit <= u'Z';
+                codes->push_back(Code(upper ? unit + (u'a' - u'A') : unit) + 1);
+                ++i;
+                continue;
+            }
+            const char32_t c = codePointAt(text, i, &units);
+            if (QChar::isDigit(c))
+                break;
+            codes->push_back(Code(fold ? QChar::toCaseFolded(c) : c) + 1);
+            i += units;
+        }
+        codes->push_back(TextEnd);
     }
-    if (a.tokens.size() == b.tokens.size())
+}
+
+int compareCodes(const Code* a, size_t aSize, const Code* b, size_t bSize)
+{
+    const size_t common = std::min(aSize, bSize);
+    for (size_t i = 0; i < common; ++i)
+        if (a[i] != b[i])
+            return a[i] < b[i] ? -1 : 1;
+    if (aSize == bSize)
         return 0;
-    return a.tokens.size() < b.tokens.size() ? -1 : 1;
+    return aSize < bSize ? -1 : 1;
 }
 
 } // namespace
 
-// Keys by source column and row, built on first use. Rows inserted or removed
-// shift the keys along; anything else that moves rows drops them all.
+// Keys by source column and row, built on first use, and the rank of every
+// row's key among all keys of its column. Sorting compares ranks, which costs
+// no more than comparing Ids; rows added or changed since the last ranking are
+// compared by their keys until enough of them have gathered to rank again.
 struct NaturalSortProxyModel::KeyCache
 {
+    struct Row
+    {
+        // The row's key is codes[offset, offset + length).
+        quint32 offset = 0;
+        quint32 length = 0;
+        // Equal keys share a rank; -1: not ranked.
+        int rank = -1;
+        bool built = false;
+    };
+
     struct Column
     {
-        std::vector<SortKey> keys;
-        std::vector<bool> built;
-    };
-    QHash<int, Column> columns;
+        std::vector<Code> codes;
+        std::vector<Row> rows;
+        size_t unranked = 0;
 
-    const SortKey& key(const QModelIndex& index)
+        int compare(const Row& a, const Row& b) const
+        {
+            return compareCodes(codes.data() + a.offset, a.length, codes.data() + b.offset,
+                                b.length);
+        }
+    };
+
+    std::vector<Column> columns;
+
+    Column& column(const QModelIndex& index)
     {
-        Column& column = columns[index.column()];
-        const size_t row = size_t(index.row());
-        if (row >= column.keys.size()) {
-            column.keys.resize(size_t(index.model()->rowCount(index.parent())));
-            column.built.resize(column.keys.size(), false);
+        if (size_t(index.column()) >= columns.size())
+            columns.resize(size_t(index.column()) + 1);
+        Column& column = columns[size_t(index.column())];
+        if (size_t(index.row()) >= column.rows.size()) {
+            const size_t rows = size_t(index.model()->rowCount(index.parent()));
+            column.unranked += rows - column.rows.size();
+            column.rows.resize(rows);
         }
-        if (!column.built[row]) {
-            column.keys[row] = makeKey(index.data(Qt::DisplayRole).toString(), Qt::CaseInsensitive);
-            column.built[row] = true;
+        return column;
+    }
+
+    static const Row& build(Column& column, const QModelIndex& index)
+    {
+        Row& row = column.rows[size_t(index.row())];
+        if (!row.built) {
+            row.offset = quint32(column.codes.size());
+            appendKey(index.data(Qt::DisplayRole).toString(), Qt::CaseInsensitive, &column.codes);
+            row.length = quint32(column.codes.size() - row.offset);
+            row.built = true;
         }
-        return column.keys[row];
+        return row;
+    }
+
+    // Drops the codes of keys that changed since they were built.
+    static void compact(Column& column)
+    {
+        size_t used = 0;
+        for (const Row& row : column.rows)
+            used += row.built ? row.length : 0;
+        if (column.codes.size() <= 2 * used + 4096)
+            return;
+        std::vector<Code> codes;
+        codes.reserve(used);
+        for (Row& row : column.rows) {
+            if (!row.built)
+                continue;
+            const auto begin = column.codes.begin() + row.offset;
+            row.offset = quint32(codes.size());
+            codes.insert(codes.end(), begin, begin + row.length);
+        }
+        column.codes = std::move(codes);
+    }
+
+    static void rankAll(Column& column, const QModelIndex& someIndex)
+    {
+        const QAbstractItemModel* model = someIndex.model();
+        const int count = int(column.rows.size());
+        compact(column);
+        column.codes.reserve(column.codes.size() + size_t(count) * 16);
+        for (int row = 0; row < count; ++row)
+            build(column, model->index(row, someIndex.column(), someIndex.parent()));
+        std::vector<int> order(size_t(count), 0);
+        for (int row = 0; row < count; ++row)
+            order[size_t(row)] = row;
+        std::sort(order.begin(), order.end(), [&column](int a, int b) {
+            return column.compare(column.rows[size_t(a)], column.rows[size_t(b)]) < 0;
+        });
+        for (int i = 0; i < count; ++i) {
+            Row& row = column.rows[size_t(order[size_t(i)])];
+            const Row* previous = i > 0 ? &column.rows[size_t(order[size_t(i - 1)])] : nullptr;
+            row.rank = previous && column.compare(*previous, row) == 0 ? previous->rank : i;
+        }
+        column.unranked = 0;
+    }
+
+    bool lessThan(const QModelIndex& left, const QModelIndex& right)
+    {
+        Column& column = this->column(left.row() > right.row() ? left : right);
+        if (column.unranked * 2 > column.rows.size())
+            rankAll(column, left);
+        const Row& leftRow = build(column, left);
+        const Row& rightRow = build(column, right);
+        if (leftRow.rank >= 0 && rightRow.rank >= 0)
+            return leftRow.rank < rightRow.rank;
+        return column.compare(leftRow, rightRow) < 0;
     }
 
     void insertRows(int first, int last)
     {
         for (Column& column : columns) {
-            if (size_t(first) > column.keys.size())
+            if (size_t(first) > column.rows.size())
                 continue;
             const auto count = size_t(last - first + 1);
-            column.keys.insert(column.keys.begin() + first, count, SortKey());
-            column.built.insert(column.built.begin() + first, count, false);
+            column.rows.insert(column.rows.begin() + first, count, Row());
+            column.unranked += count;
         }
     }
 
     void removeRows(int first, int last)
     {
         for (Column& column : columns) {
-            const size_t end = qMin(size_t(last) + 1, column.keys.size());
+            const size_t end = std::min(size_t(last) + 1, column.rows.size());
             if (size_t(first) >= end)
                 continue;
-            column.keys.erase(column.keys.begin() + first, column.keys.begin() + qsizetype(end));
-            column.built.erase(column.built.begin() + first, column.built.begin() + qsizetype(end));
+            const auto begin = column.rows.begin() + first;
+            const auto stop = column.rows.begin() + qsizetype(end);
+            column.unranked -=
+                size_t(std::count_if(begin, stop, [](const Row& row) { return row.rank < 0; }));
+            column.rows.erase(begin, stop);
         }
     }
 
     void markChanged(int firstRow, int lastRow, int firstColumn, int lastColumn)
     {
-        for (auto it = columns.begin(); it != columns.end(); ++it) {
-            if (it.key() < firstColumn || it.key() > lastColumn)
-                continue;
-            const size_t end = qMin(size_t(lastRow) + 1, it->built.size());
-            for (size_t row = size_t(qMax(firstRow, 0)); row < end; ++row)
-                it->built[row] = false;
+        const size_t lastCached = std::min(size_t(std::max(lastColumn, 0)) + 1, columns.size());
+        for (size_t index = size_t(std::max(firstColumn, 0)); index < lastCached; ++index) {
+            Column& column = columns[index];
+            const size_t end = std::min(size_t(lastRow) + 1, column.rows.size());
+            for (size_t row = size_t(std::max(firstRow, 0)); row < end; ++row) {
+                // The old codes stay behind until the next ranking compacts them.
+                column.rows[row].built = false;
+                if (column.rows[row].rank >= 0) {
+                    column.rows[row].rank = -1;
+                    ++column.unranked;
+                }
+            }
         }
     }
 };
@@ -215,7 +286,11 @@ NaturalSortProxyModel::~NaturalSortProxyModel() = default;
 int NaturalSortProxyModel::naturalCompare(const QString& a, const QString& b,
                                           Qt::CaseSensitivity cs)
 {
-    return compareKeys(makeKey(a, cs), makeKey(b, cs));
+    std::vector<Code> aKey;
+    std::vector<Code> bKey;
+    appendKey(a, cs, &aKey);
+    appendKey(b, cs, &bKey);
+    return compareCodes(aKey.data(), aKey.size(), bKey.data(), bKey.size());
 }
 
 void NaturalSortProxyModel::setSourceModel(QAbstractItemModel* model)
@@ -269,7 +344,7 @@ QVariant NaturalSortProxyModel::headerData(int section, Qt::Orientation orientat
 
 bool NaturalSortProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
-    return compareKeys(m_keys->key(left), m_keys->key(right)) < 0;
+    return m_keys->lessThan(left, right);
 }
 
 } // namespace Tessora

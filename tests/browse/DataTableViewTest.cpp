@@ -1,0 +1,180 @@
+#include "DataTableView.h"
+
+#include "DB.h"
+#include "NaturalSortProxyModel.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QSqlQueryModel>
+#include <QStandardItemModel>
+#include <memory>
+
+using namespace Tessora;
+
+namespace {
+
+// Id, Name: the shape of every list model.
+QStandardItemModel* makeList(const QStringList& names, QObject* parent)
+{
+    auto* model = new QStandardItemModel(0, 2, parent);
+    model->setHorizontalHeaderLabels({QStringLiteral("Id"), QStringLiteral("Name")});
+    for (int i = 0; i < names.size(); ++i)
+        model->appendRow(
+            {new QStandardItem(QString::number(i + 1)), new QStandardItem(names.at(i))});
+    return model;
+}
+
+QStringList shownNames(const DataTableView& view)
+{
+    QStringList names;
+    for (int row = 0; row < view.model()->rowCount(); ++row)
+        names.append(view.model()->index(row, 1).data().toString());
+    return names;
+}
+
+int currentSourceRow(const DataTableView& view)
+{
+    return view.proxyModel()->mapToSource(view.currentIndex()).row();
+}
+
+} // namespace
+
+class DataTableViewTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void setListModelShowsSortedReadOnlyRows()
+    {
+        DataTableView view;
+        QStandardItemModel* model = makeList({"Limb 10", "limb 2", "Limb 1"}, &view);
+        view.setListModel(model, 1, Qt::AscendingOrder);
+
+        QCOMPARE(view.model(), view.proxyModel());
+        QCOMPARE(shownNames(view), QStringList({"Limb 1", "limb 2", "Limb 10"}));
+        QVERIFY(view.isColumnHidden(0));
+        QVERIFY(!view.isColumnHidden(1));
+        QVERIFY(view.isSortingEnabled());
+        QCOMPARE(view.horizontalHeader()->sortIndicatorSection(), 1);
+        QCOMPARE(view.horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+        QCOMPARE(view.selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(view.editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(view.horizontalHeader()->sectionResizeMode(1), QHeaderView::Stretch);
+    }
+
+    void rowNumbersFollowTheShownOrder()
+    {
+        DataTableView view;
+        view.setListModel(makeList({"b", "c", "a", "d"}, &view), 1, Qt::DescendingOrder);
+        QCOMPARE(shownNames(view), QStringList({"d", "c", "b", "a"}));
+        for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder, Qt::AscendingOrder}) {
+            view.sortByColumn(1, order);
+            QCOMPARE(
+                shownNames(view).first(),
+                QString(order == Qt::AscendingOrder ? QStringLiteral("a") : QStringLiteral("d")));
+            for (int row = 0; row < 4; ++row)
+                QCOMPARE(view.model()->headerData(row, Qt::Vertical).toInt(), row + 1);
+        }
+    }
+
+    void selectRowTakesListRows()
+    {
+        DataTableView view;
+        QStandardItemModel* model = makeList({"item 10", "item 2", "item 1"}, &view);
+        view.setListModel(model, 1, Qt::AscendingOrder);
+        // Shown: item 1 (list row 2), item 2 (row 1), item 10 (row 0).
+        view.selectRow(0);
+        QCOMPARE(currentSourceRow(view), 0);
+        QCOMPARE(view.currentIndex().row(), 2);
+        const QModelIndexList selected = view.selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(view.proxyModel()->mapToSource(selected.first()).row(), 0);
+
+        view.sortByColumn(1, Qt::DescendingOrder);
+        view.selectRow(2);
+        QCOMPARE(view.currentIndex().row(), 2);
+        QCOMPARE(view.currentIndex().data().toString(), QStringLiteral("item 1"));
+
+        view.setCurrentIndex(model->index(1, 1));
+        QCOMPARE(currentSourceRow(view), 1);
+        QCOMPARE(view.currentIndex().row(), 1);
+    }
+
+    // The row numbers select the row shown there, not the list row of that
+    // number.
+    void clickingARowNumberSelectsTheShownRow()
+    {
+        DataTableView view;
+        view.setListModel(makeList({"c", "a", "b"}, &view), 1, Qt::AscendingOrder);
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QHeaderView* rows = view.verticalHeader();
+        const QPoint firstRow(rows->width() / 2, rows->sectionViewportPosition(0) + 5);
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, firstRow);
+        const QModelIndexList selected = view.selectionModel()->selectedRows(1);
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.first().data().toString(), QStringLiteral("a"));
+    }
+
+    void nullModelShowsNothingAndKeepsSettings()
+    {
+        DataTableView fresh;
+        fresh.setListModel(nullptr, 1, Qt::AscendingOrder);
+        QCOMPARE(fresh.model()->rowCount(), 0);
+        QVERIFY(!fresh.isSortingEnabled());
+        QCOMPARE(fresh.selectionBehavior(), QAbstractItemView::SelectItems);
+
+        DataTableView used;
+        used.setListModel(makeList({"a", "b"}, &used), 1, Qt::DescendingOrder);
+        used.setListModel(nullptr, 0, Qt::AscendingOrder);
+        QCOMPARE(used.model()->rowCount(), 0);
+        QCOMPARE(used.model()->columnCount(), 0);
+        QVERIFY(used.isSortingEnabled());
+        QCOMPARE(used.selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(used.editTriggers(), QAbstractItemView::NoEditTriggers);
+        used.selectRow(0);
+        QVERIFY(!used.currentIndex().isValid());
+    }
+
+    // A list longer than one fetch batch of the SQL model, reloaded after the
+    // file changed, comes back complete, in natural order, with its layout.
+    void reloadKeepsLayoutAndOrder()
+    {
+        QTemporaryDir dir;
+        DB db;
+        QCOMPARE(db.open(Test::createLibrary(dir)), int(DB::Opened));
+        db.beginTransaction();
+        for (int i = 1000; i >= 1; --i)
+            db.insert(QStringLiteral("Treatment"),
+                      {{QStringLiteral("Name"), QStringLiteral("T%1").arg(i)}});
+        db.commitTransaction();
+
+        std::unique_ptr<QSqlQueryModel> model(db.tableModel(QStringLiteral("Treatment")));
+        DataTableView view;
+        view.setListModel(model.get(), 1, Qt::AscendingOrder);
+        QCOMPARE(view.model()->rowCount(), 1000);
+        QCOMPARE(view.model()->index(0, 1).data().toString(), QStringLiteral("T1"));
+        QCOMPARE(view.model()->index(999, 1).data().toString(), QStringLiteral("T1000"));
+
+        db.beginTransaction();
+        for (int i = 1001; i <= 1600; ++i)
+            db.insert(QStringLiteral("Treatment"),
+                      {{QStringLiteral("Name"), QStringLiteral("T%1").arg(i)}});
+        db.insert(QStringLiteral("Treatment"), {{QStringLiteral("Name"), QStringLiteral("T0")}});
+        db.commitTransaction();
+        view.reloadListModel([&] { db.refreshModel(model.get()); });
+
+        QCOMPARE(view.model()->rowCount(), 1601);
+        const QStringList names = shownNames(view);
+        for (int row = 0; row < names.size(); ++row)
+            QCOMPARE(names.at(row), QStringLiteral("T%1").arg(row));
+        QVERIFY(view.isColumnHidden(0));
+        QCOMPARE(view.horizontalHeader()->sortIndicatorSection(), 1);
+        QCOMPARE(view.model()->headerData(1600, Qt::Vertical).toInt(), 1601);
+    }
+};
+
+TESSORA_TEST_MAIN(DataTableViewTest)
+#include "DataTableViewTest.moc"
