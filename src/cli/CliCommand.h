@@ -31,5 +31,6 @@ int runNew(const QStringList& arguments);
 int runInfo(const QStringList& arguments);
 int runUpgrade(const QStringList& arguments);
 int runExportJson(const QStringList& arguments);
+int runSearch(const QStringList& arguments);
 
 } // namespace Tessora::Cli

@@ -13,6 +13,7 @@ const CliCommand Commands[] = {
     {"info", "Print the structure version and the row count of every table.", runInfo},
     {"upgrade", "Bring a version-1 library to the current structure.", runUpgrade},
     {"export-json", "Write every element of a library as JSON on stdout.", runExportJson},
+    {"search", "Search elements as the search tab does; print the result rows.", runSearch},
 };
 
 void printUsage(QTextStream& stream)
