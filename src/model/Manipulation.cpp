@@ -38,10 +38,16 @@ Manipulation::Manipulation(DB* db, Category* category)
 
 Manipulation::Manipulation(int id, DB* db) : m_data(Table, id, db)
 {
-    m_category = Catalogue::category(m_data.value(1).toInt());
-    m_name = m_data.value(2).toString();
-    m_root = loadAction(m_data.value(3).toInt(), nullptr);
-    m_loadingIds = {};
+    // A missing row is its referrer's problem; there is nothing to load.
+    if (!m_data.value(0).isNull()) {
+        const QVariant category = m_data.value(1);
+        m_category = Catalogue::category(category.toInt());
+        if (!m_category)
+            m_data.reportMissing("Category", category);
+        m_name = m_data.value(2).toString();
+        m_root = loadAction(m_data.value(3), nullptr, m_data, "RootAction");
+        m_loadingIds = {};
+    }
     m_data.releaseQueries();
 }
 
@@ -69,25 +75,41 @@ Manipulation::~Manipulation()
     qDeleteAll(m_actions);
 }
 
-ManipulationAction* Manipulation::loadAction(int commonId, ManipulationAction* consumer)
+ManipulationAction* Manipulation::loadAction(const QVariant& commonId, ManipulationAction* consumer,
+                                             const DBElementData& referrer, const char* column)
 {
+    const int id = commonId.toInt();
+    if (id == 0) {
+        referrer.reportMissing(column, commonId);
+        return nullptr;
+    }
     // A damaged file may point back into the tree (or share a branch): an
     // action met again is treated as missing, so loading always ends and every
     // action has one consumer.
-    if (commonId == 0 || m_loadingIds.contains(commonId))
+    if (m_loadingIds.contains(id)) {
+        referrer.reportProblem(QStringLiteral("%1 %2 is met twice in the action tree")
+                                   .arg(QString::fromLatin1(column))
+                                   .arg(id));
         return nullptr;
-    m_loadingIds.append(commonId);
-    m_data.selectRelated(QStringLiteral("ManipulationAction"), commonId);
-    for (int column = 1; column <= ManipulationAction::KindCount; ++column) {
-        const int kindId = m_data.relatedValue(column).toInt();
+    }
+    m_loadingIds.append(id);
+    m_data.selectRelated(QStringLiteral("ManipulationAction"), id);
+    if (m_data.relatedValue(0).isNull()) {
+        referrer.reportMissing(column, commonId);
+        return nullptr;
+    }
+    for (int kind = 1; kind <= ManipulationAction::KindCount; ++kind) {
+        const int kindId = m_data.relatedValue(kind).toInt();
         if (kindId != 0) {
             ManipulationAction* action =
-                ManipulationAction::load(static_cast<ManipulationAction::Kind>(column), consumer,
-                                         this, kindId, commonId, m_data.db());
+                ManipulationAction::load(static_cast<ManipulationAction::Kind>(kind), consumer,
+                                         this, kindId, id, m_data.db());
             m_actions.append(action);
             return action;
         }
     }
+    referrer.reportProblem(
+        QStringLiteral("%1 %2 has no kind").arg(QString::fromLatin1(column)).arg(id));
     return nullptr;
 }
 

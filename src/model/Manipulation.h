@@ -71,8 +71,10 @@ private:
     friend class ManipulationAction;
 
     // Loads the action of a common row with its input subtree; null when the
-    // row is missing or was met before in this tree (a damaged file may loop).
-    ManipulationAction* loadAction(int commonId, ManipulationAction* consumer);
+    // row is missing, has no kind or was met before in this tree (a damaged
+    // file may loop). Problems are reported on the referring row's column.
+    ManipulationAction* loadAction(const QVariant& commonId, ManipulationAction* consumer,
+                                   const DBElementData& referrer, const char* column);
     // Called by ManipulationAction::detach().
     void takeOut(ManipulationAction* action);
     template <class Action> Action* insertAfter(ManipulationAction* after);

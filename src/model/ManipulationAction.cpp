@@ -118,12 +118,18 @@ ManipulationAction::ManipulationAction(Kind kind, ManipulationAction* toAction,
     : m_info(&kindInfo(kind)), m_manipulation(manipulation), m_toAction(toAction),
       m_common(CommonTable, commonId, db), m_kindData(m_info->table, kindId, db)
 {
+    if (m_kindData.value(0).isNull()) {
+        m_common.reportMissing(m_info->table, kindId);
+        m_kindData.releaseQueries();
+        return;
+    }
     // Kind rows hold the inputs first, then the placement, then the mirror flag.
     int column = 1;
     if (m_info->inputCount == 0)
         m_morphology = new Morphology(m_kindData.value(column++).toInt(), db);
     for (int i = 0; i < m_info->inputCount; ++i)
-        m_inputs[i] = manipulation->loadAction(m_kindData.value(column++).toInt(), this);
+        m_inputs[i] = manipulation->loadAction(m_kindData.value(column++), this, m_kindData,
+                                               m_info->inputColumns[i]);
     if (m_info->placed) {
         m_vect =
             QPointF(m_kindData.value(column).toDouble(), m_kindData.value(column + 1).toDouble());

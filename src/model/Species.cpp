@@ -13,7 +13,10 @@ Species::Species(Category* category) : m_data(Table), m_category(category) {}
 
 Species::Species(int id, DB* db) : m_data(Table, id, db)
 {
-    m_category = Catalogue::category(m_data.value(1).toInt());
+    const QVariant category = m_data.value(1);
+    m_category = Catalogue::category(category.toInt());
+    if (!m_category && !m_data.value(0).isNull())
+        m_data.reportMissing("Category", category);
     m_name = m_data.value(2).toString();
     m_data.releaseQueries();
 }

@@ -4,6 +4,7 @@
 #include "Catalogue.h"
 #include "CropAction.h"
 #include "DB.h"
+#include "DBElementData.h"
 #include "IrradiationAction.h"
 #include "JoinAction.h"
 #include "ModelFixture.h"
@@ -657,6 +658,7 @@ void ManipulationTest::damagedTree_data()
 {
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<QString>("tree");
+    QTest::addColumn<QString>("problem");
     const QString manipulation = "INSERT INTO Manipulation VALUES(1, 1, 'Damaged', %1)";
     const QString selector = "INSERT INTO MorphologyAction VALUES(%1, 1)";
     auto action = [](int commonId, const char* kind, int kindId) {
@@ -678,15 +680,18 @@ void ManipulationTest::damagedTree_data()
     QTest::newRow("action is its own input")
         << QStringList{action(1, "RemoveAction", 1), single("RemoveAction", 1, 1),
                        manipulation.arg(1)}
-        << "Remove(-)";
-    QTest::newRow("loop further down") << QStringList{action(1, "RemoveAction", 1),
-                                                      single("RemoveAction", 1, 2),
-                                                      action(2, "ReverseAction", 1),
-                                                      single("ReverseAction", 1, 3),
-                                                      action(3, "CropAction", 1),
-                                                      single("CropAction", 1, 1),
-                                                      manipulation.arg(1)}
-                                       << "Remove(Reverse(Crop(-)))";
+        << "Remove(-)"
+        << "RemoveAction 1: FromAction 1 is met twice in the action tree";
+    QTest::newRow("loop further down")
+        << QStringList{action(1, "RemoveAction", 1),
+                       single("RemoveAction", 1, 2),
+                       action(2, "ReverseAction", 1),
+                       single("ReverseAction", 1, 3),
+                       action(3, "CropAction", 1),
+                       single("CropAction", 1, 1),
+                       manipulation.arg(1)}
+        << "Remove(Reverse(Crop(-)))"
+        << "CropAction 1: FromAction 1 is met twice in the action tree";
     QTest::newRow("loop through a join's second input")
         << QStringList{action(1, "ReverseAction", 1),
                        single("ReverseAction", 1, 2),
@@ -695,45 +700,58 @@ void ManipulationTest::damagedTree_data()
                        action(3, "MorphologyAction", 1),
                        selector.arg(1),
                        manipulation.arg(1)}
-        << "Reverse(Join(Morphology,-))";
+        << "Reverse(Join(Morphology,-))"
+        << "JoinAction 1: FromAction2 1 is met twice in the action tree";
     QTest::newRow("join takes one action twice")
         << QStringList{action(1, "JoinAction", 1), join(1, 2, 2), action(2, "MorphologyAction", 1),
                        selector.arg(1), manipulation.arg(1)}
-        << "Join(Morphology,-)";
-    QTest::newRow("two branches share an action") << QStringList{action(1, "JoinAction", 1),
-                                                                 join(1, 2, 3),
-                                                                 action(2, "ReverseAction", 1),
-                                                                 single("ReverseAction", 1, 4),
-                                                                 action(3, "CropAction", 1),
-                                                                 single("CropAction", 1, 4),
-                                                                 action(4, "MorphologyAction", 1),
-                                                                 selector.arg(1),
-                                                                 manipulation.arg(1)}
-                                                  << "Join(Reverse(Morphology),Crop(-))";
+        << "Join(Morphology,-)"
+        << "JoinAction 1: FromAction2 2 is met twice in the action tree";
+    QTest::newRow("two branches share an action")
+        << QStringList{action(1, "JoinAction", 1),
+                       join(1, 2, 3),
+                       action(2, "ReverseAction", 1),
+                       single("ReverseAction", 1, 4),
+                       action(3, "CropAction", 1),
+                       single("CropAction", 1, 4),
+                       action(4, "MorphologyAction", 1),
+                       selector.arg(1),
+                       manipulation.arg(1)}
+        << "Join(Reverse(Morphology),Crop(-))"
+        << "CropAction 1: FromAction 4 is met twice in the action tree";
     QTest::newRow("input row missing")
         << QStringList{action(1, "IrradiationAction", 1), single("IrradiationAction", 1, 99),
                        manipulation.arg(1)}
-        << "Irradiation(-)";
+        << "Irradiation(-)"
+        << "IrradiationAction 1: FromAction 99 not found";
     QTest::newRow("kind row missing")
-        << QStringList{action(1, "CropAction", 7), manipulation.arg(1)} << "Crop(-)";
+        << QStringList{action(1, "CropAction", 7), manipulation.arg(1)} << "Crop(-)"
+        << "ManipulationAction 1: CropAction 7 not found";
     QTest::newRow("input without kind")
         << QStringList{action(1, "ReverseAction", 1), single("ReverseAction", 1, 2),
                        action(2, "MorphologyAction", 0), manipulation.arg(1)}
-        << "Reverse(-)";
-    QTest::newRow("root missing") << QStringList{manipulation.arg(5)} << "-";
+        << "Reverse(-)"
+        << "ReverseAction 1: FromAction 2 has no kind";
+    QTest::newRow("root missing") << QStringList{manipulation.arg(5)} << "-"
+                                  << "Manipulation 1: RootAction 5 not found";
 }
 
 void ManipulationTest::damagedTree()
 {
     QFETCH(QStringList, rows);
     QFETCH(QString, tree);
+    QFETCH(QString, problem);
     QVERIFY(Test::execUnchecked(m_db.get(),
                                 QStringList{"INSERT INTO Morphology VALUES(1, 1, 'Arm')"} + rows));
     const QString file = Test::dumpTables(m_db.get(), Test::manipulationTables());
     const int selectors = tree.count("Morphology");
 
     // Loading ends, and an action met again is left out.
+    QStringList problems;
+    DBElementData::setProblemSink(&problems);
     Manipulation loaded(1, m_db.get());
+    DBElementData::setProblemSink(nullptr);
+    QCOMPARE(problems, QStringList{problem});
     QCOMPARE(describe(loaded.rootAction()), tree);
     QVERIFY(consistent(loaded));
     QVERIFY(postOrder(loaded.actions()));
