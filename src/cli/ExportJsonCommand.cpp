@@ -1,7 +1,10 @@
 #include "Catalogue.h"
+#include "CatalogueJson.h"
 #include "CliCommand.h"
 #include "DB.h"
 #include "DBElementData.h"
+#include "ExperimentJson.h"
+#include "ManipulationJson.h"
 #include "MorphologyJson.h"
 #include "Schema.h"
 
@@ -24,6 +27,11 @@ struct JsonKind
 
 const JsonKind Kinds[] = {
     {"Morphology", MorphologyJson::record},
+    {"Manipulation", ManipulationJson::record},
+    {"Experiment", ExperimentJson::record},
+    {"Treatment", CatalogueJson::treatment},
+    {"Species", CatalogueJson::species},
+    {"Publication", CatalogueJson::publication},
 };
 
 } // namespace
