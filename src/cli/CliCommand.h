@@ -32,5 +32,6 @@ int runInfo(const QStringList& arguments);
 int runUpgrade(const QStringList& arguments);
 int runExportJson(const QStringList& arguments);
 int runSearch(const QStringList& arguments);
+int runCheck(const QStringList& arguments);
 
 } // namespace Tessora::Cli

@@ -14,6 +14,7 @@ const CliCommand Commands[] = {
     {"upgrade", "Bring a version-1 library to the current structure.", runUpgrade},
     {"export-json", "Write every element of a library as JSON on stdout.", runExportJson},
     {"search", "Search elements as the search tab does; print the result rows.", runSearch},
+    {"check", "List what is wrong with a library, one problem per line.", runCheck},
 };
 
 void printUsage(QTextStream& stream)
