@@ -88,6 +88,51 @@ const char* const UpgradeStatements[] = {
     "ALTER TABLE ResultSet ADD COLUMN Ambiguous BOOL NOT NULL DEFAULT 0;",
 };
 
+// Table and column of every index. Loading a record reads its children by the
+// parent column; deleting a row makes SQLite look for rows that still refer to
+// it; the searches join along the same columns.
+const char* const IndexedColumns[][2] = {
+    {"Joint", "Morphology"},
+    {"JointParam", "Joint"},
+    {"Link", "FromJoint"},
+    {"Link", "ToJoint"},
+    {"Link", "Type"},
+    {"LinkSubJoint", "Link"},
+    {"LinkSubJoint", "Joint"},
+    {"Digit", "Link"},
+    {"Nerve", "Link"},
+    {"Nerve", "RootPoint"},
+    {"NervePoint", "ParentPoint"},
+    {"Manipulation", "RootAction"},
+    {"ManipulationAction", "MorphologyAction"},
+    {"ManipulationAction", "RemoveAction"},
+    {"ManipulationAction", "CropAction"},
+    {"ManipulationAction", "JoinAction"},
+    {"ManipulationAction", "IrradiationAction"},
+    {"ManipulationAction", "ReverseAction"},
+    {"ManipulationAction", "RelocateAction"},
+    {"MorphologyAction", "Morphology"},
+    {"RemoveAction", "FromAction"},
+    {"CropAction", "FromAction"},
+    {"IrradiationAction", "FromAction"},
+    {"ReverseAction", "FromAction"},
+    {"RelocateAction", "FromAction"},
+    {"JoinAction", "FromAction1"},
+    {"JoinAction", "FromAction2"},
+    {"RemoveActionAreaPoint", "RemoveAction"},
+    {"CropActionAreaPoint", "CropAction"},
+    {"IrradiationActionAreaPoint", "IrradiationAction"},
+    {"RelocateActionAreaPoint", "RelocateAction"},
+    {"Experiment", "Manipulation"},
+    {"Experiment", "Publication"},
+    {"Experiment", "Species"},
+    {"ExperimentTreatment", "Experiment"},
+    {"ExperimentTreatment", "Treatment"},
+    {"ResultSet", "Experiment"},
+    {"ResultantMorphology", "ResultSet"},
+    {"ResultantMorphology", "Morphology"},
+};
+
 bool execute(DB* db, const QString& sql)
 {
     std::unique_ptr<QSqlQuery> query(db->exec(sql));
@@ -131,7 +176,29 @@ bool createSchema(DB* db)
     bool ok = true;
     for (const QString& statement : creationStatements())
         ok = execute(db, statement) && ok;
-    return ok;
+    return ensureIndexes(db) && ok;
+}
+
+QStringList indexStatements()
+{
+    QStringList statements;
+    for (const auto& [table, column] : IndexedColumns)
+        statements.append(QStringLiteral("CREATE INDEX IF NOT EXISTS [IX_%1_%2] ON [%1]([%2])")
+                              .arg(QLatin1String(table), QLatin1String(column)));
+    return statements;
+}
+
+bool ensureIndexes(DB* db)
+{
+    db->beginTransaction();
+    bool ok = true;
+    for (const QString& statement : indexStatements())
+        ok = execute(db, statement) && ok;
+    if (!ok) {
+        db->rollbackTransaction();
+        return false;
+    }
+    return db->commitTransaction();
 }
 
 int structureVersion(DB* db)
