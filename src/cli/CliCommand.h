@@ -33,5 +33,6 @@ int runUpgrade(const QStringList& arguments);
 int runExportJson(const QStringList& arguments);
 int runSearch(const QStringList& arguments);
 int runCheck(const QStringList& arguments);
+int runList(const QStringList& arguments);
 
 } // namespace Tessora::Cli

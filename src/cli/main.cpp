@@ -15,6 +15,7 @@ const CliCommand Commands[] = {
     {"export-json", "Write every element of a library as JSON on stdout.", runExportJson},
     {"search", "Search elements as the search tab does; print the result rows.", runSearch},
     {"check", "List what is wrong with a library, one problem per line.", runCheck},
+    {"list", "Print an element list the way its tab shows it.", runList},
 };
 
 void printUsage(QTextStream& stream)

@@ -255,8 +255,8 @@ private slots:
     {
         QTemporaryDir dir;
         DB broken;
-        const QString path = dir.filePath(QStringLiteral("empty.ldb"));
-        QVERIFY(broken.create(path));
+        QCOMPARE(broken.open(Test::createLibrary(dir)), int(DB::Opened));
+        delete broken.exec(QStringLiteral("DROP TABLE Treatment"));
         TreatmentsWidget tab(&broken);
         QSignalSpy corrupted(&tab, &ElementListWidget::databaseCorrupted);
         QSignalSpy counts(&tab, &ElementListWidget::numEleChanged);

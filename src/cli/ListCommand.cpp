@@ -1,0 +1,113 @@
+#include "CliCommand.h"
+#include "DB.h"
+#include "ListKind.h"
+#include "NaturalSortProxyModel.h"
+
+#include <QSqlQueryModel>
+#include <QTextStream>
+#include <memory>
+
+namespace Tessora::Cli {
+
+namespace {
+
+QString kindKeys()
+{
+    QStringList keys;
+    for (const ListKind& kind : ListKind::all())
+        keys.append(QLatin1String(kind.key));
+    return keys.join(QStringLiteral(", "));
+}
+
+// One cell of the output: the tab separates cells and the newline rows.
+QString cell(const QVariant& value)
+{
+    QString text = value.toString();
+    for (QChar& c : text)
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            c = QLatin1Char(' ');
+    return text;
+}
+
+} // namespace
+
+int runList(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption sortOption(
+        QStringLiteral("sort"),
+        QStringLiteral("Sort by the visible column of that title, ascending unless :desc follows, "
+                       "as a click on its header does: rows that compare equal keep the list's "
+                       "own order."),
+        QStringLiteral("COLUMN[:asc|:desc]"));
+    parser.addOption(sortOption);
+    int exitCode = Success;
+    if (!parseArguments(parser, QStringLiteral("list"),
+                        QStringLiteral("Prints what the tab of KIND (%1) shows for FILE: a line of "
+                                       "the visible column titles, then one line per row in the "
+                                       "tab's order, cells separated by tabs.")
+                            .arg(kindKeys()),
+                        {QStringLiteral("FILE"), QStringLiteral("KIND")}, arguments, &exitCode))
+        return exitCode;
+
+    const QString file = parser.positionalArguments().at(0);
+    const ListKind* kind = ListKind::byKey(parser.positionalArguments().at(1));
+    if (!kind)
+        return fail(QStringLiteral("unknown kind '%1' (one of %2)")
+                        .arg(parser.positionalArguments().at(1), kindKeys()));
+
+    DB db;
+    const int opened = db.open(file);
+    if (opened == DB::Missing)
+        return fail(QStringLiteral("no such file: %1").arg(file));
+    if (opened != DB::Opened)
+        return fail(QStringLiteral("not a library (cannot open as SQLite): %1").arg(file));
+    const std::unique_ptr<QSqlQueryModel> model(kind->createModel(&db));
+    if (!model)
+        return fail(QStringLiteral("cannot list %1: the file is not a sound library").arg(file));
+
+    NaturalSortProxyModel proxy;
+    proxy.setSourceModel(model.get());
+    proxy.sort(kind->nameColumn, Qt::AscendingOrder);
+    kind->applyGrouping(&proxy, Qt::AscendingOrder);
+
+    const QList<int> columns = kind->visibleColumns(model->columnCount());
+    if (parser.isSet(sortOption)) {
+        QString title = parser.value(sortOption);
+        Qt::SortOrder order = Qt::AscendingOrder;
+        if (title.endsWith(QLatin1String(":desc"), Qt::CaseInsensitive)) {
+            order = Qt::DescendingOrder;
+            title.chop(5);
+        } else if (title.endsWith(QLatin1String(":asc"), Qt::CaseInsensitive)) {
+            title.chop(4);
+        }
+        int chosen = -1;
+        QStringList titles;
+        for (int column : columns) {
+            const QString header = model->headerData(column, Qt::Horizontal).toString();
+            titles.append(header);
+            if (header.compare(title, Qt::CaseInsensitive) == 0)
+                chosen = column;
+        }
+        if (chosen < 0)
+            return fail(
+                QStringLiteral("no visible column '%1' in %2 (one of %3)")
+                    .arg(title, QLatin1String(kind->key), titles.join(QStringLiteral(", "))));
+        proxy.sort(chosen, order);
+    }
+
+    QTextStream out(stdout);
+    QStringList line;
+    for (int column : columns)
+        line.append(cell(proxy.headerData(column, Qt::Horizontal)));
+    out << line.join(QLatin1Char('\t')) << '\n';
+    for (int row = 0; row < proxy.rowCount(); ++row) {
+        line.clear();
+        for (int column : columns)
+            line.append(cell(proxy.index(row, column).data()));
+        out << line.join(QLatin1Char('\t')) << '\n';
+    }
+    return Success;
+}
+
+} // namespace Tessora::Cli
