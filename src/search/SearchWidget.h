@@ -27,11 +27,6 @@ public:
     explicit SearchWidget(DB* db, QWidget* parent = nullptr);
     ~SearchWidget() override;
 
-    // Re-runs the last search (when one ran since the type last changed) and
-    // selects the row of selectId when it is not 0.
-    void refreshList(int selectId);
-    void clearList();
-
     QString lastStatement() const { return m_lastStatement; }
     QSqlQueryModel* resultModel() const { return m_resultModel; }
     DataTableView* resultView() const { return m_resultView; }
@@ -39,6 +34,10 @@ public:
     QMenu* resultMenu(int typeIndex) const { return m_resultMenus.at(typeIndex); }
 
 public slots:
+    // Re-runs the last search (when one ran since the type last changed) and
+    // selects the row of selectId when it is not 0.
+    void refreshList(int selectId);
+    void clearList();
     void search();
     void search(int typeIndex, int fieldIndex, int op, const QString& text);
     void typeChanged(int index);
