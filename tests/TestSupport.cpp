@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
+#include <QSqlQuery>
+#include <memory>
 
 namespace Tessora::Test {
 
@@ -26,6 +28,27 @@ QString createLibrary(const QTemporaryDir& dir, const QString& name)
     if (!db.create(path) || !Schema::createSchema(&db))
         return {};
     db.close();
+    return path;
+}
+
+QString createVersion1Library(const QTemporaryDir& dir, const QString& name)
+{
+    const QString path = createLibrary(dir, name);
+    if (path.isEmpty())
+        return {};
+    DB db;
+    if (db.open(path) != DB::Opened)
+        return {};
+    const QStringList statements{
+        QStringLiteral("DROP TABLE Meta"),
+        QStringLiteral("ALTER TABLE Link DROP COLUMN NumBones"),
+        QStringLiteral("ALTER TABLE ResultSet DROP COLUMN Ambiguous"),
+    };
+    for (const QString& sql : statements) {
+        std::unique_ptr<QSqlQuery> query(db.exec(sql));
+        if (!query->isActive())
+            return {};
+    }
     return path;
 }
 

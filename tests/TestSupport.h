@@ -13,6 +13,11 @@ void isolateEnvironment();
 // A new library file (full schema and seed rows) in dir; returns its path.
 QString createLibrary(const QTemporaryDir& dir, const QString& name = QStringLiteral("test.ldb"));
 
+// A library of the old structure (version 1): no Meta table, no Link.NumBones,
+// no ResultSet.Ambiguous. Returns its path, empty on failure.
+QString createVersion1Library(const QTemporaryDir& dir,
+                              const QString& name = QStringLiteral("old.ldb"));
+
 // Runs tessora-cli with the arguments; returns its exit code and fills the
 // captured outputs.
 int runCli(const QStringList& arguments, QString* out = nullptr, QString* err = nullptr);

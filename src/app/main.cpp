@@ -1,7 +1,13 @@
+#include "MainWindow.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    const QStringList arguments = QApplication::arguments();
+    // The first argument, when there is one, is the library file to open.
+    Tessora::MainWindow window(arguments.size() > 1 ? arguments.at(1) : QString());
+    window.show();
+    return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "CliCommand.h"
 
+#include <QCoreApplication>
 #include <QTextStream>
 
 namespace Tessora::Cli {
@@ -19,7 +20,7 @@ bool parseArguments(QCommandLineParser& parser, const QString& name, const QStri
                                   QStringLiteral("Show this help."));
     parser.addOption(help);
     for (const QString& argument : positional)
-        parser.addPositionalArgument(argument, QString(), argument);
+        parser.addPositionalArgument(argument, QStringLiteral("The library file."), argument);
     QStringList withProgram = arguments;
     withProgram[0] = QStringLiteral("tessora-cli ") + name;
     if (!parser.parse(withProgram)) {
@@ -27,7 +28,12 @@ bool parseArguments(QCommandLineParser& parser, const QString& name, const QStri
         return false;
     }
     if (parser.isSet(help)) {
-        QTextStream(stdout) << parser.helpText();
+        // The parser names the program by its path; the command is what matters.
+        QString text = parser.helpText();
+        const QString program = QCoreApplication::arguments().value(0);
+        text.replace(QStringLiteral("Usage: ") + program,
+                     QStringLiteral("Usage: tessora-cli ") + name);
+        QTextStream(stdout) << text;
         *exitCode = Success;
         return false;
     }

@@ -33,14 +33,15 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tessora-cli"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("2.2.4"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TESSORA_VERSION));
 
     const QStringList arguments = app.arguments();
-    if (arguments.size() < 2 || arguments.at(1) == QLatin1String("--help")
-        || arguments.at(1) == QLatin1String("-h")) {
+    if (arguments.size() < 2)
+        return fail(QStringLiteral("no command given (see tessora-cli --help)"));
+    if (arguments.at(1) == QLatin1String("--help") || arguments.at(1) == QLatin1String("-h")) {
         QTextStream out(stdout);
         printUsage(out);
-        return arguments.size() < 2 ? Failure : Success;
+        return Success;
     }
     const QString name = arguments.at(1);
     for (const CliCommand& command : Commands) {

@@ -18,10 +18,21 @@ DB::~DB()
 
 int DB::open(const QString& fileName)
 {
-    if (m_connection.isOpen())
-        close();
-    if (!QFileInfo::exists(fileName))
+    return openFile(fileName, false);
+}
+
+int DB::openFile(const QString& fileName, bool acceptEmpty)
+{
+    // Also a connection whose opening failed is still registered: always let
+    // close() remove it.
+    close();
+    const QFileInfo info(fileName);
+    if (!info.exists())
         return Missing;
+    // SQLite takes an empty file for an empty database. Only create() makes
+    // one on purpose; anywhere else it is a truncated library.
+    if (!acceptEmpty && info.isFile() && info.size() == 0)
+        return CannotOpen;
 
     m_connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
                                              QUuid::createUuid().toString());
@@ -29,7 +40,8 @@ int DB::open(const QString& fileName)
     if (!m_connection.open())
         return CannotOpen;
     // SQLite reads the header only at the first statement: a file that is not
-    // a database must be caught here, before anyone treats it as a library.
+    // a database (or a truncated one) must be caught here, before anyone
+    // treats it as a library.
     if (!runAlone(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
         m_connection.close();
         return CannotOpen;
@@ -43,13 +55,13 @@ int DB::open(const QString& fileName)
 
 bool DB::create(const QString& fileName)
 {
-    if (m_connection.isOpen())
-        close();
+    close();
     QFile file(fileName);
     const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     file.close();
-    const int opened = open(fileName);
-    return written && opened == Opened;
+    if (!written)
+        return false;
+    return openFile(fileName, true) == Opened;
 }
 
 void DB::close()

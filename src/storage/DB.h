@@ -87,6 +87,7 @@ public:
     void setTrace(QStringList* sink) { m_trace = sink; }
 
 private:
+    int openFile(const QString& fileName, bool acceptEmpty);
     bool run(QSqlQuery& query, const QString& sql) const;
     bool runPrepared(QSqlQuery& query, const QString& sql, const QVariantList& values) const;
     bool runAlone(const QString& sql) const;

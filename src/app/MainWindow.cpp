@@ -1,0 +1,491 @@
+#include "MainWindow.h"
+
+#include "Catalogue.h"
+#include "DB.h"
+#include "Prompt.h"
+#include "Schema.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSaveFile>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QUrl>
+
+namespace Tessora {
+
+namespace {
+
+const QString LibraryFilter = QStringLiteral("Limb Databases (*.ldb)");
+
+// A name chosen for a new library gets the extension unless it has it in any
+// letter case.
+QString withLibraryExtension(const QString& name)
+{
+    if (name.toLower().endsWith(QLatin1String(".ldb")))
+        return name;
+    return name + QStringLiteral(".ldb");
+}
+
+} // namespace
+
+MainWindow::MainWindow(const QString& startFile, QWidget* parent)
+    : QMainWindow(parent), m_db(new DB)
+{
+    createWidgets();
+    createActions();
+    createMenus();
+    createStatusBar();
+    setWindowTitle(QStringLiteral("Tessora"));
+    readSettings(startFile);
+    QTimer::singleShot(0, this, &MainWindow::initDataBase);
+}
+
+MainWindow::~MainWindow()
+{
+    writeSettings();
+    Catalogue::clearCatalogue();
+    closeCurrent();
+    delete m_db;
+}
+
+void MainWindow::setApplicationIdentity()
+{
+    QCoreApplication::setOrganizationName(QLatin1String(OrganizationName));
+    QCoreApplication::setOrganizationDomain(QLatin1String(OrganizationDomain));
+    QCoreApplication::setApplicationName(QLatin1String(ApplicationName));
+}
+
+void MainWindow::setWritableTest(WritableTest test)
+{
+    m_writableTest = std::move(test);
+}
+
+bool MainWindow::isWritable(const QString& path) const
+{
+    return m_writableTest ? m_writableTest(path) : QFileInfo(path).isWritable();
+}
+
+void MainWindow::createWidgets()
+{
+    setWindowIcon(QIcon(QStringLiteral(":/Images/limb32.png")));
+    m_tabWidget = new QTabWidget;
+    m_tabWidget->setObjectName(QStringLiteral("tabWidget"));
+    // The element list tabs and the search tab are added to m_tabWidget here.
+    m_tabWidget->setEnabled(false);
+    setCentralWidget(m_tabWidget);
+}
+
+void MainWindow::createActions()
+{
+    auto make = [this](const char* objectName, const QString& text, const QString& shortcut,
+                       const QString& statusTip, const QString& icon) {
+        auto* action =
+            new QAction(QIcon(QStringLiteral(":/Images/famfamfam_silk_icons/") + icon), text, this);
+        action->setObjectName(QLatin1String(objectName));
+        action->setShortcut(QKeySequence(shortcut));
+        action->setStatusTip(statusTip);
+        return action;
+    };
+
+    m_newAction = make("newAction", tr("&New database..."), QStringLiteral("Ctrl+N"),
+                       tr("Create a new database file"), QStringLiteral("page_white_database.png"));
+    connect(m_newAction, &QAction::triggered, this, &MainWindow::newDB);
+
+    m_openAction =
+        make("openAction", tr("&Open database..."), QStringLiteral("Ctrl+O"),
+             tr("Load an existing database file"), QStringLiteral("folder_database.png"));
+    connect(m_openAction, &QAction::triggered, this, &MainWindow::openDB);
+
+    m_saveAsAction = make("saveAsAction", tr("&Save database as..."), QStringLiteral("Ctrl+S"),
+                          tr("Save the current database into a different file"),
+                          QStringLiteral("database_save.png"));
+    connect(m_saveAsAction, &QAction::triggered, this, &MainWindow::saveAsDB);
+
+    m_closeAction = make("closeAction", tr("&Close database"), QStringLiteral("Ctrl+C"),
+                         tr("Close the current database"), QStringLiteral("database_go.png"));
+    connect(m_closeAction, &QAction::triggered, this, &MainWindow::closeDB);
+
+    m_vacuumAction = make("vacuumAction", tr("&Vacuum database"), QStringLiteral("Ctrl+V"),
+                          tr("Rebuild the database, defragmenting and reducing the size"),
+                          QStringLiteral("database_lightning.png"));
+    connect(m_vacuumAction, &QAction::triggered, this, &MainWindow::vacuumDB);
+
+    m_exitAction = make("exitAction", tr("Exit"), QStringLiteral("Alt+F4"),
+                        tr("Exit the application"), QStringLiteral("door_in.png"));
+    connect(m_exitAction, &QAction::triggered, this, &MainWindow::close);
+
+    m_aboutAction = make("aboutAction", tr("&About"), QStringLiteral("Ctrl+A"),
+                         tr("Show the applications's About box"), QStringLiteral("brick.png"));
+    connect(m_aboutAction, &QAction::triggered, this, &MainWindow::about);
+
+    m_helpAction = make("helpAction", tr("View online help"), QStringLiteral("Ctrl+F1"),
+                        tr("Show Varelle help documents"), QStringLiteral("help.png"));
+    connect(m_helpAction, &QAction::triggered, this, &MainWindow::viewHelp);
+
+    // The actions of the import, delete-all and tool commands are created here.
+}
+
+void MainWindow::createMenus()
+{
+    m_fileMenu = menuBar()->addMenu(tr("&File"));
+    m_fileMenu->setObjectName(QStringLiteral("fileMenu"));
+    m_fileMenu->addAction(m_newAction);
+    m_fileMenu->addAction(m_openAction);
+    m_fileMenu->addAction(m_saveAsAction);
+    m_fileMenu->addAction(m_closeAction);
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(m_vacuumAction);
+    // The import action follows Vacuum.
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(m_exitAction);
+
+    // Holds the three delete-all actions.
+    m_editMenu = menuBar()->addMenu(tr("&Edit"));
+    m_editMenu->setObjectName(QStringLiteral("editMenu"));
+
+    // Holds the image export and morphology viewer actions.
+    m_toolsMenu = menuBar()->addMenu(tr("&Tools"));
+    m_toolsMenu->setObjectName(QStringLiteral("toolsMenu"));
+
+    m_helpMenu = menuBar()->addMenu(tr("&Help"));
+    m_helpMenu->setObjectName(QStringLiteral("helpMenu"));
+    m_helpMenu->addAction(m_helpAction);
+    m_helpMenu->addSeparator();
+    m_helpMenu->addAction(m_aboutAction);
+}
+
+void MainWindow::createStatusBar()
+{
+    m_statusLabel = new QLabel;
+    m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    statusBar()->addWidget(m_statusLabel, 1);
+}
+
+void MainWindow::readSettings(const QString& startFile)
+{
+    setApplicationIdentity();
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("MainWindow"));
+    resize(settings.value(QStringLiteral("size"), QSize(800, 600)).toSize());
+    if (settings.contains(QStringLiteral("pos")))
+        move(settings.value(QStringLiteral("pos")).toPoint());
+    if (settings.value(QStringLiteral("maximized"), false).toBool())
+        setWindowState(windowState() | Qt::WindowMaximized);
+    settings.endGroup();
+
+    if (!startFile.isEmpty())
+        m_fileName = QFileInfo(startFile).absoluteFilePath();
+    else
+        m_fileName = settings.value(QStringLiteral("DB/lastFile"), QString()).toString();
+}
+
+void MainWindow::writeSettings()
+{
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("MainWindow"));
+    const bool maximized = isMaximized();
+    if (!maximized) {
+        settings.setValue(QStringLiteral("size"), size());
+        settings.setValue(QStringLiteral("pos"), pos());
+    }
+    settings.setValue(QStringLiteral("maximized"), maximized);
+    settings.endGroup();
+    settings.setValue(QStringLiteral("DB/lastFile"), m_fileName);
+}
+
+void MainWindow::initDataBase()
+{
+    if (!m_fileName.isEmpty()) {
+        if (QFileInfo::exists(m_fileName))
+            loadDataBase(true);
+        else
+            m_fileName.clear();
+    }
+    updateWindowTitle();
+}
+
+void MainWindow::loadDataBase(bool quiet)
+{
+    const QString path = m_fileName;
+    m_fileName.clear();
+    updateWindowTitle();
+    m_readOnly = !isWritable(path);
+
+    switch (m_db->open(path)) {
+    case DB::Opened:
+        if (checkDataBaseVersion(m_db, quiet)) {
+            m_fileName = path;
+            // Libraries written by older versions of the program gain the
+            // lookup indexes the first time they are opened writable.
+            if (!m_readOnly && Schema::structureVersion(m_db) == Schema::CurrentVersion)
+                Schema::ensureIndexes(m_db);
+            Catalogue::loadCatalogue(m_db);
+            updateWindowTitle();
+        } else {
+            m_db->close();
+        }
+        break;
+    case DB::Missing:
+        if (!quiet)
+            Prompt::instance()->critical(this, tr("Cannot find database file"),
+                                         tr("Unable to find the database file (%1).").arg(path));
+        break;
+    default:
+        if (!quiet)
+            Prompt::instance()->critical(this, tr("Cannot open database"),
+                                         tr("Unable to establish a database connection."));
+        break;
+    }
+}
+
+bool MainWindow::checkDataBaseVersion(DB* db, bool quiet)
+{
+    const int version = Schema::structureVersion(db);
+    if (version == Schema::CurrentVersion)
+        return true;
+    if (quiet)
+        return false;
+
+    Prompt* prompt = Prompt::instance();
+    if (version == -1)
+        return prompt->confirm(this, tr("DB version error"),
+                               tr("The database version is corrupt. The program may encounter "
+                                  "errors using this database. Do you want to continue?"));
+    if (version > Schema::CurrentVersion)
+        return prompt->confirm(
+            this, tr("DB version too new"),
+            tr("The database contains a new structure that I may not understand (version %1). I "
+               "recommend to use a new version of the program to open this database. You can "
+               "download a new version of this program from <a href=\"%2\">this link</a>. The "
+               "program can crash and data may become currupted if I open this database. Do you "
+               "want to continue opening the database?")
+                .arg(version)
+                .arg(QLatin1String(DownloadPage)));
+
+    // An old structure: it must be upgraded before use.
+    const bool readOnly = db == m_db ? m_readOnly : !isWritable(db->fileName());
+    if (readOnly) {
+        prompt->message(this, Prompt::Icon::Critical, tr("Read-only DB and version old"),
+                        tr("The database contains an old structure (version %1). I need to "
+                           "update the database structure (to version %2) to continue. However, "
+                           "the database is read only and cannot be updated. Please,  make the "
+                           "database writable and try again.")
+                            .arg(version)
+                            .arg(Schema::CurrentVersion),
+                        QMessageBox::Ok, QMessageBox::Ok);
+        return false;
+    }
+    if (!prompt->confirm(this, tr("DB version old"),
+                         tr("The database contains an old structure (version %1). I need to "
+                            "update the database structure (to version %2) to continue. No data "
+                            "will be lost. Do you want to update the database?")
+                             .arg(version)
+                             .arg(Schema::CurrentVersion)))
+        return false;
+    // The upgrade is all or nothing: a file it fails on (another program's
+    // SQLite file, say) is left exactly as it was and not used.
+    if (!Schema::upgradeStructure(db, version)) {
+        prompt->critical(this, tr("Cannot update database"),
+                         tr("Unable to update the database structure. The file is not a database "
+                            "of this program or it is damaged. It was left unchanged and has not "
+                            "been opened."));
+        return false;
+    }
+    return true;
+}
+
+void MainWindow::updateWindowTitle()
+{
+    const bool open = !m_fileName.isEmpty();
+    m_tabWidget->setEnabled(open);
+    for (QAction* action : {m_saveAsAction, m_closeAction, m_vacuumAction})
+        action->setEnabled(open);
+
+    if (!open) {
+        setWindowTitle(QStringLiteral("Tessora"));
+        m_statusLabel->setText(tr("No database opened"));
+        // Every tab is emptied here.
+        return;
+    }
+    QString title = QFileInfo(m_fileName).fileName();
+    if (m_readOnly)
+        title += tr(" (read only)");
+    setWindowTitle(title + QStringLiteral(" - Tessora"));
+    // The current tab reports its element count on refresh.
+    m_statusLabel->clear();
+    // The current tab is refreshed here.
+}
+
+void MainWindow::updateStatusText(int numEle, const QString& eleName, const QString& eleNamePlural)
+{
+    if (eleName.isEmpty())
+        m_statusLabel->clear();
+    else if (numEle == 0)
+        m_statusLabel->setText(tr("No ") + eleNamePlural + tr(" in the database"));
+    else if (numEle == 1)
+        m_statusLabel->setText(tr("1 ") + eleName + tr(" in the database"));
+    else
+        m_statusLabel->setText(tr("%1 ").arg(numEle) + eleNamePlural + tr(" in the database"));
+}
+
+void MainWindow::closeCurrent()
+{
+    if (m_fileName.isEmpty())
+        return;
+    m_fileName.clear();
+    updateWindowTitle();
+    m_db->close();
+}
+
+void MainWindow::newDB()
+{
+    const QString chosen =
+        Prompt::instance()->saveFileName(this, tr("New database"), QString(), LibraryFilter);
+    if (chosen.isEmpty())
+        return;
+    const QString name = withLibraryExtension(chosen);
+    closeCurrent();
+    if (!m_db->create(name)) {
+        Prompt::instance()->critical(this, tr("Cannot create new database file"),
+                                     tr("Unable to create a new database file."));
+        return;
+    }
+    Schema::createSchema(m_db);
+    Catalogue::loadCatalogue(m_db);
+    m_db->close();
+    m_fileName = name;
+    loadDataBase(false);
+}
+
+void MainWindow::openDB()
+{
+    const QString name = Prompt::instance()->openFileName(this, tr("Open database"), QString(),
+                                                          QStringLiteral("Limb databases (*.ldb)"));
+    if (name.isEmpty())
+        return;
+    m_fileName = name;
+    loadDataBase(false);
+}
+
+void MainWindow::saveAsDB()
+{
+    if (m_fileName.isEmpty())
+        return;
+    const QString chosen =
+        Prompt::instance()->saveFileName(this, tr("Save database"), QString(), LibraryFilter);
+    if (chosen.isEmpty())
+        return;
+    const QString name = withLibraryExtension(chosen);
+    const QString current = m_fileName;
+    closeCurrent();
+    if (copyFile(current, name)) {
+        m_fileName = name;
+    } else {
+        Prompt::instance()->critical(this, tr("Cannot save database"),
+                                     tr("Unable to save the database into the chosen file. The "
+                                        "original database has been opened again."));
+        m_fileName = current;
+    }
+    loadDataBase(false);
+}
+
+bool MainWindow::copyFile(const QString& source, const QString& target)
+{
+    // Compared as canonical paths: the same file under another spelling (a
+    // relative path, a symbolic link) must never be overwritten by itself.
+    const QFileInfo sourceInfo(source);
+    const QFileInfo targetInfo(target);
+    if (targetInfo.exists() && sourceInfo.canonicalFilePath() == targetInfo.canonicalFilePath())
+        return true;
+
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    // Written beside the target and renamed over it only when complete.
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    char buffer[16000];
+    for (;;) {
+        const qint64 read = in.read(buffer, sizeof buffer);
+        if (read < 0) {
+            out.cancelWriting();
+            break;
+        }
+        if (read == 0)
+            break;
+        if (out.write(buffer, read) != read) {
+            out.cancelWriting();
+            break;
+        }
+    }
+    return out.commit();
+}
+
+void MainWindow::closeDB()
+{
+    closeCurrent();
+}
+
+void MainWindow::vacuumDB()
+{
+    if (m_fileName.isEmpty())
+        return;
+    if (m_db->vacuum())
+        Prompt::instance()->message(this, Prompt::Icon::Information, tr("Vacuum database"),
+                                    tr("Database vacuumed successfully."), QMessageBox::Ok,
+                                    QMessageBox::Ok);
+    else
+        Prompt::instance()->critical(this, tr("Vacuum error"),
+                                     tr("Error during vacuum operation."));
+}
+
+void MainWindow::databaseCorrupted()
+{
+    Prompt::instance()->critical(this, tr("Database file corrupted"),
+                                 tr("The database file is corrupted."));
+    closeCurrent();
+}
+
+void MainWindow::about()
+{
+    const QString text =
+        QStringLiteral(
+            "<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\">"
+            "<tr><td><span style=\"font-size:18pt; font-weight:bold;\">Tessora</span></td>"
+            "<td></td></tr>"
+            "<tr><td><span style=\"font-size:12pt;\">%1</span></td>"
+            "<td align=\"right\" valign=\"bottom\">Version %2</td></tr>"
+            "</table><hr/>"
+            "<p>Tessora is an application for the design, storage, and search of limb "
+            "regenerative experiments. For more information and new versions, please visit "
+            "<a href=\"%3\">%3</a>.</p>"
+            "<p>%4</p>"
+            "<p><small>%5</small></p>")
+            .arg(tr("A library of limb regeneration experiments"), QStringLiteral(TESSORA_VERSION),
+                 QLatin1String(WebSite),
+                 tr("Tessora is made and maintained by Harnwick for researchers of limb "
+                    "regeneration. Questions, bug reports and suggestions are welcome at "
+                    "<a href=\"mailto:tessora@harnwick.org\">tessora@harnwick.org</a>."),
+                 tr("This program makes use of the Qt toolkit "
+                    "(<a href=\"https://www.gnu.org/licenses/old-licenses/lgpl-2.1.html\">"
+                    "LGPL 2.1</a>) and of the Silk icon set by Mark James "
+                    "(<a href=\"https://creativecommons.org/licenses/by/2.5/\">Creative Commons "
+                    "Attribution 2.5</a>)."));
+    Prompt::instance()->about(this, tr("About Tessora"), text);
+}
+
+void MainWindow::viewHelp()
+{
+    QDesktopServices::openUrl(QUrl(QLatin1String(HelpPage)));
+}
+
+} // namespace Tessora

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTabWidget;
+
+namespace Tessora {
+
+class DB;
+
+// The application's one window: it owns the connection to the open library
+// file, hosts the element tabs and carries the database commands.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // The maker's addresses.
+    static constexpr const char* OrganizationName = "Harnwick";
+    static constexpr const char* OrganizationDomain = "tessora.harnwick.org";
+    static constexpr const char* ApplicationName = "Tessora";
+    static constexpr const char* WebSite = "https://tessora.harnwick.org";
+    static constexpr const char* HelpPage = "https://tessora.harnwick.org/help";
+    static constexpr const char* DownloadPage = "https://tessora.harnwick.org/download";
+
+    // Tells whether a file may be written. Tests replace it: permission bits
+    // make no file read-only for root.
+    using WritableTest = std::function<bool(const QString& path)>;
+
+    // startFile: the file named on the command line; empty means "the last
+    // file used". It is opened once the event loop runs.
+    explicit MainWindow(const QString& startFile = QString(), QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Organization and application names of the settings store.
+    static void setApplicationIdentity();
+
+    // Full path of the open library file; empty when none is open.
+    QString fileName() const { return m_fileName; }
+    bool isReadOnly() const { return m_readOnly; }
+    DB* db() const { return m_db; }
+    QTabWidget* tabWidget() const { return m_tabWidget; }
+
+    void setWritableTest(WritableTest test);
+
+public Q_SLOTS:
+    void newDB();
+    void openDB();
+    void saveAsDB();
+    void closeDB();
+    void vacuumDB();
+    void initDataBase();
+    void about();
+    void viewHelp();
+    void databaseCorrupted();
+    void updateStatusText(int numEle, const QString& eleName, const QString& eleNamePlural);
+
+private:
+    void createWidgets();
+    void createActions();
+    void createMenus();
+    void createStatusBar();
+    void readSettings(const QString& startFile);
+    void writeSettings();
+
+    // Opens the file named by m_fileName; quiet: report nothing, offer nothing.
+    void loadDataBase(bool quiet);
+    // Accepts or refuses the structure version of the file open in db, asking
+    // the user (unless quiet) about anything but the current version.
+    bool checkDataBaseVersion(DB* db, bool quiet);
+    void updateWindowTitle();
+    // Leaves the window without a database.
+    void closeCurrent();
+    // Copies source over target, replacing target only once the copy is
+    // complete; nothing to do when both are the same file.
+    bool copyFile(const QString& source, const QString& target);
+    bool isWritable(const QString& path) const;
+
+    QString m_fileName;
+    DB* m_db = nullptr;
+    bool m_readOnly = false;
+    WritableTest m_writableTest;
+
+    QTabWidget* m_tabWidget = nullptr;
+    QLabel* m_statusLabel = nullptr;
+
+    QMenu* m_fileMenu = nullptr;
+    QMenu* m_editMenu = nullptr;
+    QMenu* m_toolsMenu = nullptr;
+    QMenu* m_helpMenu = nullptr;
+
+    QAction* m_newAction = nullptr;
+    QAction* m_openAction = nullptr;
+    QAction* m_saveAsAction = nullptr;
+    QAction* m_closeAction = nullptr;
+    QAction* m_vacuumAction = nullptr;
+    QAction* m_exitAction = nullptr;
+    QAction* m_aboutAction = nullptr;
+    QAction* m_helpAction = nullptr;
+};
+
+} // namespace Tessora
