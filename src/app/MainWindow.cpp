@@ -2,8 +2,14 @@
 
 #include "Catalogue.h"
 #include "DB.h"
+#include "ExperimentsWidget.h"
+#include "ManipulationsWidget.h"
+#include "MorphologiesWidget.h"
 #include "Prompt.h"
+#include "PublicationsWidget.h"
 #include "Schema.h"
+#include "SpeciesWidget.h"
+#include "TreatmentsWidget.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,7 +84,25 @@ void MainWindow::createWidgets()
     setWindowIcon(QIcon(QStringLiteral(":/Images/limb32.png")));
     m_tabWidget = new QTabWidget;
     m_tabWidget->setObjectName(QStringLiteral("tabWidget"));
-    // The element list tabs and the search tab are added to m_tabWidget here.
+    m_experimentsWidget = new ExperimentsWidget(m_db, this);
+    m_manipulationsWidget = new ManipulationsWidget(m_db, this);
+    m_morphologiesWidget = new MorphologiesWidget(m_db, this);
+    m_treatmentsWidget = new TreatmentsWidget(m_db, this);
+    m_speciesWidget = new SpeciesWidget(m_db, this);
+    m_publicationsWidget = new PublicationsWidget(m_db, this);
+    for (ElementListWidget* tab : listTabs()) {
+        connect(tab, &ElementListWidget::databaseCorrupted, this, &MainWindow::databaseCorrupted);
+        // Tabs also reload while hidden (after a delete-all, or when the search
+        // tab works on their elements); the status bar speaks for the one shown.
+        connect(tab, &ElementListWidget::numEleChanged, this,
+                [this, tab](int num, const QString& eleName, const QString& eleNameP) {
+                    if (m_tabWidget->currentWidget() == tab)
+                        updateStatusText(num, eleName, eleNameP);
+                });
+        m_tabWidget->addTab(tab, tr(tab->kind().tabTitle));
+    }
+    // The search tab is added to m_tabWidget here.
+    connect(m_tabWidget, &QTabWidget::currentChanged, this, &MainWindow::updateTab);
     m_tabWidget->setEnabled(false);
     setCentralWidget(m_tabWidget);
 }
@@ -130,7 +154,26 @@ void MainWindow::createActions()
                         tr("Show Varelle help documents"), QStringLiteral("help.png"));
     connect(m_helpAction, &QAction::triggered, this, &MainWindow::viewHelp);
 
-    // The actions of the import, delete-all and tool commands are created here.
+    m_deleteAllExperimentsAction =
+        make("deleteAllExperimentsAction", tr("Delete all experiments"), QString(),
+             tr("Delete all experiments in the database!"), QStringLiteral("table_delete.png"));
+    connect(m_deleteAllExperimentsAction, &QAction::triggered, this,
+            &MainWindow::deleteAllExperiments);
+
+    m_deleteAllExpAndManipulationsAction =
+        make("deleteAllExpAndManipulationsAction", tr("Delete all experiments and manipulations"),
+             QString(), tr("Delete all experiments and manipulations in the database!"),
+             QStringLiteral("table_delete.png"));
+    connect(m_deleteAllExpAndManipulationsAction, &QAction::triggered, this,
+            &MainWindow::deleteAllExpAndManipulations);
+
+    m_deleteAllAction =
+        make("deleteAllAction", tr("Delete all"), QString(),
+             tr("Delete all experiments, manipulations, and morphologies in the database!"),
+             QStringLiteral("database_delete.png"));
+    connect(m_deleteAllAction, &QAction::triggered, this, &MainWindow::deleteAll);
+
+    // The actions of the import and tool commands are created here.
 }
 
 void MainWindow::createMenus()
@@ -147,9 +190,11 @@ void MainWindow::createMenus()
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(m_exitAction);
 
-    // Holds the three delete-all actions.
     m_editMenu = menuBar()->addMenu(tr("&Edit"));
     m_editMenu->setObjectName(QStringLiteral("editMenu"));
+    m_editMenu->addAction(m_deleteAllExperimentsAction);
+    m_editMenu->addAction(m_deleteAllExpAndManipulationsAction);
+    m_editMenu->addAction(m_deleteAllAction);
 
     // Holds the image export and morphology viewer actions.
     m_toolsMenu = menuBar()->addMenu(tr("&Tools"));
@@ -306,13 +351,17 @@ void MainWindow::updateWindowTitle()
 {
     const bool open = !m_fileName.isEmpty();
     m_tabWidget->setEnabled(open);
-    for (QAction* action : {m_saveAsAction, m_closeAction, m_vacuumAction})
+    for (QAction* action :
+         {m_saveAsAction, m_closeAction, m_vacuumAction, m_deleteAllExperimentsAction,
+          m_deleteAllExpAndManipulationsAction, m_deleteAllAction})
         action->setEnabled(open);
 
     if (!open) {
         setWindowTitle(QStringLiteral("Tessora"));
         m_statusLabel->setText(tr("No database opened"));
-        // Every tab is emptied here.
+        for (ElementListWidget* tab : listTabs())
+            tab->clearList();
+        // The search tab is emptied here.
         return;
     }
     QString title = QFileInfo(m_fileName).fileName();
@@ -321,7 +370,7 @@ void MainWindow::updateWindowTitle()
     setWindowTitle(title + QStringLiteral(" - Tessora"));
     // The current tab reports its element count on refresh.
     m_statusLabel->clear();
-    // The current tab is refreshed here.
+    updateTab();
 }
 
 void MainWindow::updateStatusText(int numEle, const QString& eleName, const QString& eleNamePlural)
@@ -334,6 +383,96 @@ void MainWindow::updateStatusText(int numEle, const QString& eleName, const QStr
         m_statusLabel->setText(tr("1 ") + eleName + tr(" in the database"));
     else
         m_statusLabel->setText(tr("%1 ").arg(numEle) + eleNamePlural + tr(" in the database"));
+}
+
+QList<ElementListWidget*> MainWindow::listTabs() const
+{
+    return {m_experimentsWidget, m_manipulationsWidget, m_morphologiesWidget,
+            m_treatmentsWidget,  m_speciesWidget,       m_publicationsWidget};
+}
+
+void MainWindow::updateTab()
+{
+    if (m_fileName.isEmpty())
+        return;
+    // Every tab, the search tab included, offers refreshList as a slot.
+    if (QWidget* tab = m_tabWidget->currentWidget())
+        QMetaObject::invokeMethod(tab, "refreshList", Q_ARG(int, 0));
+}
+
+void MainWindow::deleteAllExperiments()
+{
+    deleteAllGroups(tr("This action will delete ALL the experiments stored in the database! Are "
+                       "you sure?"),
+                    QMessageBox::Ok, 1, 1);
+}
+
+void MainWindow::deleteAllExpAndManipulations()
+{
+    deleteAllGroups(tr("This action will delete ALL the experiments and ALL the manipulations "
+                       "stored in the database! Are you sure?"),
+                    QMessageBox::Yes, 2, 2);
+}
+
+void MainWindow::deleteAll()
+{
+    deleteAllGroups(tr("This action will delete ALL data stored in the database! Are you sure?"),
+                    QMessageBox::Yes, 4, 6);
+}
+
+void MainWindow::deleteAllGroups(const QString& question, QMessageBox::StandardButton proceedOn,
+                                 int groups, int tabs)
+{
+    if (Prompt::instance()->message(this, Prompt::Icon::Warning, tr("Danger!"), question,
+                                    proceedOn | QMessageBox::Cancel,
+                                    QMessageBox::Cancel) != proceedOn)
+        return;
+    // The search tab drops its results here, before the rows they show go.
+    using Group = void (MainWindow::*)();
+    const Group inOrder[] = {&MainWindow::deleteExperimentsData,
+                             &MainWindow::deleteManipulationsData,
+                             &MainWindow::deleteMorphologiesData, &MainWindow::deleteCatalogueData};
+    for (int group = 0; group < groups; ++group)
+        (this->*inOrder[group])();
+    const QList<ElementListWidget*> refreshed = listTabs().mid(0, tabs);
+    for (ElementListWidget* tab : refreshed)
+        tab->refreshList(0);
+}
+
+void MainWindow::deleteExperimentsData()
+{
+    m_db->deleteAllRows({QStringLiteral("ExperimentTreatment"),
+                         QStringLiteral("ResultantMorphology"), QStringLiteral("ResultSet"),
+                         QStringLiteral("Experiment")});
+}
+
+void MainWindow::deleteManipulationsData()
+{
+    m_db->deleteAllRows({QStringLiteral("Manipulation"), QStringLiteral("RemoveActionAreaPoint"),
+                         QStringLiteral("CropActionAreaPoint"),
+                         QStringLiteral("RelocateActionAreaPoint"),
+                         QStringLiteral("IrradiationActionAreaPoint")});
+    // The actions refer to each other in every direction; no order of
+    // deletion satisfies the keys, so they go with the checks off.
+    m_db->deleteAllRowsUnchecked(
+        {QStringLiteral("ManipulationAction"), QStringLiteral("MorphologyAction"),
+         QStringLiteral("RemoveAction"), QStringLiteral("CropAction"), QStringLiteral("JoinAction"),
+         QStringLiteral("IrradiationAction"), QStringLiteral("ReverseAction"),
+         QStringLiteral("RelocateAction")});
+}
+
+void MainWindow::deleteMorphologiesData()
+{
+    m_db->deleteAllRowsUnchecked({QStringLiteral("NervePoint"), QStringLiteral("Nerve"),
+                                  QStringLiteral("Digit"), QStringLiteral("LinkSubJoint"),
+                                  QStringLiteral("Link"), QStringLiteral("JointParam"),
+                                  QStringLiteral("Joint"), QStringLiteral("Morphology")});
+}
+
+void MainWindow::deleteCatalogueData()
+{
+    m_db->deleteAllRows(
+        {QStringLiteral("Treatment"), QStringLiteral("Species"), QStringLiteral("Publication")});
 }
 
 void MainWindow::closeCurrent()

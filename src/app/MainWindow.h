@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QString>
 #include <functional>
 
@@ -12,6 +14,13 @@ class QTabWidget;
 namespace Tessora {
 
 class DB;
+class ElementListWidget;
+class ExperimentsWidget;
+class ManipulationsWidget;
+class MorphologiesWidget;
+class PublicationsWidget;
+class SpeciesWidget;
+class TreatmentsWidget;
 
 // The application's one window: it owns the connection to the open library
 // file, hosts the element tabs and carries the database commands.
@@ -59,6 +68,10 @@ public Q_SLOTS:
     void viewHelp();
     void databaseCorrupted();
     void updateStatusText(int numEle, const QString& eleName, const QString& eleNamePlural);
+    void updateTab();
+    void deleteAllExperiments();
+    void deleteAllExpAndManipulations();
+    void deleteAll();
 
 private:
     void createWidgets();
@@ -81,12 +94,30 @@ private:
     bool copyFile(const QString& source, const QString& target);
     bool isWritable(const QString& path) const;
 
+    // The six list tabs in tab order.
+    QList<ElementListWidget*> listTabs() const;
+    // The delete-all commands: ask, and on proceedOn delete the first groups
+    // of the table groups (experiments, manipulations, morphologies,
+    // catalogue) and refresh the first tabs list tabs.
+    void deleteAllGroups(const QString& question, QMessageBox::StandardButton proceedOn, int groups,
+                         int tabs);
+    void deleteExperimentsData();
+    void deleteManipulationsData();
+    void deleteMorphologiesData();
+    void deleteCatalogueData();
+
     QString m_fileName;
     DB* m_db = nullptr;
     bool m_readOnly = false;
     WritableTest m_writableTest;
 
     QTabWidget* m_tabWidget = nullptr;
+    ExperimentsWidget* m_experimentsWidget = nullptr;
+    ManipulationsWidget* m_manipulationsWidget = nullptr;
+    MorphologiesWidget* m_morphologiesWidget = nullptr;
+    TreatmentsWidget* m_treatmentsWidget = nullptr;
+    SpeciesWidget* m_speciesWidget = nullptr;
+    PublicationsWidget* m_publicationsWidget = nullptr;
     QLabel* m_statusLabel = nullptr;
 
     QMenu* m_fileMenu = nullptr;
@@ -102,6 +133,9 @@ private:
     QAction* m_exitAction = nullptr;
     QAction* m_aboutAction = nullptr;
     QAction* m_helpAction = nullptr;
+    QAction* m_deleteAllExperimentsAction = nullptr;
+    QAction* m_deleteAllExpAndManipulationsAction = nullptr;
+    QAction* m_deleteAllAction = nullptr;
 };
 
 } // namespace Tessora

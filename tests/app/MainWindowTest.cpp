@@ -370,7 +370,7 @@ void MainWindowTest::twoStates()
     window->openDB();
     verifyOpen(*window, path, "test.ldb - Tessora");
     QVERIFY(!window->isReadOnly());
-    QCOMPARE(statusLabelText(*window), QString());
+    QCOMPARE(statusLabelText(*window), QStringLiteral("No experiments in the database"));
     QCOMPARE(messageTitles(*prompt), QStringList());
 
     window->closeDB();
