@@ -3,7 +3,9 @@
 #include "DB.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <memory>
+#include <tuple>
 
 namespace Tessora {
 
@@ -69,29 +71,43 @@ void ActionTreeWalk::read(const DB* db)
     while (rows->next())
         m_morphologies.append(rows->value(0).toInt());
 
-    // Every reference column counts here, not only the first one set: a
-    // consumer is any action whose row of that kind takes this action as
-    // input. The lowest Id wins, as the first row of a scan would.
+    // Where an action has several consumers of a kind (only a damaged file
+    // has), the one taken is the first row SQLite gives when it follows the
+    // library's lookup indexes: by the kind row's Id (for joins, first input
+    // before second), then by the consuming action's Id. Selectors come in
+    // the same order. Every reference column counts, not only the first set.
+    using Key = std::tuple<int, int, int>; // input slot, kind row, consuming action
+    std::array<QHash<int, Key>, KindCount> first;
+    auto offer = [&first](int kind, int input, const Key& key) {
+        const auto found = first[kind].constFind(input);
+        if (found == first[kind].cend() || key < found.value())
+            first[kind].insert(input, key);
+    };
+    QMap<int, QList<QPair<int, int>>> selectors; // morphology -> selector row, action
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
         const References& references = it.value();
-        if (references[Morphology] != 0) {
-            const auto selected = m_selectedMorphology.constFind(references[Morphology]);
-            if (selected != m_selectedMorphology.cend())
-                m_selectors[selected.value()].append(it.key());
-        }
+        const auto selected = m_selectedMorphology.constFind(references[Morphology]);
+        if (references[Morphology] != 0 && selected != m_selectedMorphology.cend())
+            selectors[selected.value()].append({references[Morphology], it.key()});
         for (const SingleInputTable& single : SingleInputTables) {
             const int row = references[single.kind];
             const auto input = m_fromAction[single.kind].constFind(row);
-            if (row != 0 && input != m_fromAction[single.kind].cend() &&
-                !m_consumer[single.kind].contains(input.value()))
-                m_consumer[single.kind].insert(input.value(), it.key());
+            if (row != 0 && input != m_fromAction[single.kind].cend())
+                offer(single.kind, input.value(), {0, row, it.key()});
         }
         const auto join = m_joinInputs.constFind(references[Join]);
         if (references[Join] != 0 && join != m_joinInputs.cend()) {
-            for (const int input : {join->first, join->second})
-                if (!m_consumer[Join].contains(input))
-                    m_consumer[Join].insert(input, it.key());
+            offer(Join, join->first, {0, references[Join], it.key()});
+            offer(Join, join->second, {1, references[Join], it.key()});
         }
+    }
+    for (int kind = 0; kind < KindCount; ++kind)
+        for (auto it = first[kind].cbegin(); it != first[kind].cend(); ++it)
+            m_consumer[kind].insert(it.key(), std::get<2>(it.value()));
+    for (auto it = selectors.begin(); it != selectors.end(); ++it) {
+        std::sort(it->begin(), it->end());
+        for (const auto& selector : std::as_const(*it))
+            m_selectors[it.key()].append(selector.second);
     }
 }
 

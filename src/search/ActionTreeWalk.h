@@ -14,9 +14,8 @@ class DB;
 
 // The action trees of every manipulation of a library, read once and walked in
 // memory. The walks give the same answers as querying the action tables action
-// by action (a consumer or a root found by such a query is its first row, that
-// is the lowest Id), but a search over thousands of manipulations then costs a
-// handful of statements instead of several per action.
+// by action, but a search over thousands of manipulations then costs a handful
+// of statements instead of several per action.
 class ActionTreeWalk
 {
 public:

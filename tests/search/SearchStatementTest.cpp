@@ -342,6 +342,7 @@ private Q_SLOTS:
     void treeWalksMatchThePerActionWalk_data();
     void treeWalksMatchThePerActionWalk();
     void damagedTreeEndsTheBranch();
+    void damagedTreeFollowsThePerActionWalk();
 
 private:
     QTemporaryDir m_dir;
@@ -985,6 +986,62 @@ void SearchStatementTest::damagedTreeEndsTheBranch()
     const auto up = buildSearchStatement(2, 7, 0, QString(), &db);
     QVERIFY(up);
     QCOMPARE(show(db, *up, QString()).rows, QStringList{"Salamander | Normal limb | Sound; Mixed"});
+}
+
+void SearchStatementTest::damagedTreeFollowsThePerActionWalk()
+{
+    // Selectors whose rows run against the order of their actions, an action
+    // used by two crops and by two joins: the walks take the same consumers
+    // and meet the names in the same order as the statements of the walk
+    // action by action.
+    const QString path = Test::createLibrary(m_dir, QStringLiteral("odd.ldb"));
+    DB db;
+    QCOMPARE(db.open(path), 0);
+    QVERIFY(std::unique_ptr<QSqlQuery>(db.exec(QStringLiteral("PRAGMA foreign_keys = false")))
+                ->isActive());
+    for (
+        const char* sql :
+        {"INSERT INTO Morphology (Id, Category, Name) VALUES (1, 1, 'Limb')",
+         "INSERT INTO MorphologyAction (Id, Morphology) VALUES (1, 1)",
+         "INSERT INTO MorphologyAction (Id, Morphology) VALUES (2, 1)",
+         "INSERT INTO ManipulationAction (Id, MorphologyAction) VALUES (20, 1)",
+         "INSERT INTO ManipulationAction (Id, MorphologyAction) VALUES (10, 2)",
+         "INSERT INTO CropAction (Id, FromAction) VALUES (5, 20)",
+         "INSERT INTO CropAction (Id, FromAction) VALUES (4, 20)",
+         "INSERT INTO ManipulationAction (Id, CropAction) VALUES (30, 5)",
+         "INSERT INTO ManipulationAction (Id, CropAction) VALUES (31, 4)",
+         "INSERT INTO JoinAction (Id, FromAction1, FromAction2, VectX, VectY, Rot) "
+         "VALUES (7, 99, 10, 0, 0, 0)",
+         "INSERT INTO JoinAction (Id, FromAction1, FromAction2, VectX, VectY, Rot) "
+         "VALUES (8, 10, 98, 0, 0, 0)",
+         "INSERT INTO ManipulationAction (Id, JoinAction) VALUES (40, 7)",
+         "INSERT INTO ManipulationAction (Id, JoinAction) VALUES (41, 8)",
+         "INSERT INTO Manipulation (Id, Category, Name, RootAction) VALUES (1, 1, 'Zed', 20)",
+         "INSERT INTO Manipulation (Id, Category, Name, RootAction) VALUES (2, 1, 'Alpha', 10)",
+         "INSERT INTO Manipulation (Id, Category, Name, RootAction) VALUES (3, 1, 'Crop five', 30)",
+         "INSERT INTO Manipulation (Id, Category, Name, RootAction) VALUES (4, 1, 'Crop four', 31)",
+         "INSERT INTO Manipulation (Id, Category, Name, RootAction) VALUES (5, 1, 'Join seven', "
+         "40)",
+         "INSERT INTO Manipulation (Id, Category, Name, RootAction) VALUES (6, 1, 'Join eight', "
+         "41)"})
+        QVERIFY2(std::unique_ptr<QSqlQuery>(db.exec(QLatin1String(sql)))->isActive(), sql);
+
+    PerActionWalk reference(&db, 0, QString(""));
+    const auto up = buildSearchStatement(2, 7, 0, QString(), &db);
+    QVERIFY(up);
+    const QStringList expected =
+        expectedTreeRows(db, QStringLiteral("Morphology"), reference.usedInManipulation());
+    QCOMPARE(expected, QStringList{"Salamander | Limb | Zed; Crop four; Alpha; Join eight"});
+    QCOMPARE(show(db, *up, QString()).rows, expected);
+
+    const auto down = buildSearchStatement(1, 3, 0, QString(), &db);
+    QVERIFY(down);
+    QStringList expectedDown =
+        expectedTreeRows(db, QStringLiteral("Manipulation"), reference.usingMorphology());
+    QStringList shownDown = show(db, *down, QString()).rows;
+    std::sort(expectedDown.begin(), expectedDown.end());
+    std::sort(shownDown.begin(), shownDown.end());
+    QCOMPARE(shownDown, expectedDown);
 }
 
 TESSORA_TEST_MAIN(SearchStatementTest)
