@@ -8,6 +8,7 @@
 #include "Prompt.h"
 #include "PublicationsWidget.h"
 #include "Schema.h"
+#include "SearchWidget.h"
 #include "SpeciesWidget.h"
 #include "TreatmentsWidget.h"
 
@@ -101,7 +102,29 @@ void MainWindow::createWidgets()
                 });
         m_tabWidget->addTab(tab, tr(tab->kind().tabTitle));
     }
-    // The search tab is added to m_tabWidget here.
+    m_searchWidget = new SearchWidget(m_db, this);
+    m_tabWidget->addTab(m_searchWidget, tr("Search"));
+    connect(m_searchWidget, &SearchWidget::databaseCorrupted, this, &MainWindow::databaseCorrupted);
+    connect(m_searchWidget, &SearchWidget::numEleChanged, this, &MainWindow::updateStatusText);
+    // The search tab becomes current (and re-runs its last search) before the
+    // requested search runs.
+    for (ElementListWidget* tab : listTabs()) {
+        connect(tab, &ElementListWidget::search, this, &MainWindow::searchRequestedFromWidget);
+        connect(tab, &ElementListWidget::search, m_searchWidget,
+                qOverload<int, int, int, const QString&>(&SearchWidget::search));
+    }
+    connect(m_searchWidget, &SearchWidget::deleteExperiment, m_experimentsWidget,
+            &ExperimentsWidget::deleteExperiment);
+    connect(m_searchWidget, &SearchWidget::deleteManipulation, m_manipulationsWidget,
+            &ManipulationsWidget::deleteManipulation);
+    connect(m_searchWidget, &SearchWidget::deleteMorphology, m_morphologiesWidget,
+            &MorphologiesWidget::deleteMorphology);
+    connect(m_searchWidget, &SearchWidget::deleteTreatment, m_treatmentsWidget,
+            &TreatmentsWidget::deleteTreatment);
+    connect(m_searchWidget, &SearchWidget::deleteSpecies, m_speciesWidget,
+            &SpeciesWidget::deleteSpecies);
+    connect(m_searchWidget, &SearchWidget::deletePublication, m_publicationsWidget,
+            &PublicationsWidget::deletePublication);
     connect(m_tabWidget, &QTabWidget::currentChanged, this, &MainWindow::updateTab);
     m_tabWidget->setEnabled(false);
     setCentralWidget(m_tabWidget);
@@ -361,7 +384,7 @@ void MainWindow::updateWindowTitle()
         m_statusLabel->setText(tr("No database opened"));
         for (ElementListWidget* tab : listTabs())
             tab->clearList();
-        // The search tab is emptied here.
+        m_searchWidget->clearList();
         return;
     }
     QString title = QFileInfo(m_fileName).fileName();
@@ -389,6 +412,11 @@ QList<ElementListWidget*> MainWindow::listTabs() const
 {
     return {m_experimentsWidget, m_manipulationsWidget, m_morphologiesWidget,
             m_treatmentsWidget,  m_speciesWidget,       m_publicationsWidget};
+}
+
+void MainWindow::searchRequestedFromWidget()
+{
+    m_tabWidget->setCurrentWidget(m_searchWidget);
 }
 
 void MainWindow::updateTab()
@@ -427,7 +455,8 @@ void MainWindow::deleteAllGroups(const QString& question, QMessageBox::StandardB
                                     proceedOn | QMessageBox::Cancel,
                                     QMessageBox::Cancel) != proceedOn)
         return;
-    // The search tab drops its results here, before the rows they show go.
+    // The search results go before the rows they show.
+    m_searchWidget->clearList();
     using Group = void (MainWindow::*)();
     const Group inOrder[] = {&MainWindow::deleteExperimentsData,
                              &MainWindow::deleteManipulationsData,

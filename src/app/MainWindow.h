@@ -19,6 +19,7 @@ class ExperimentsWidget;
 class ManipulationsWidget;
 class MorphologiesWidget;
 class PublicationsWidget;
+class SearchWidget;
 class SpeciesWidget;
 class TreatmentsWidget;
 
@@ -72,6 +73,8 @@ public Q_SLOTS:
     void deleteAllExperiments();
     void deleteAllExpAndManipulations();
     void deleteAll();
+    // A list tab asks the search tab to search: the search tab is shown first.
+    void searchRequestedFromWidget();
 
 private:
     void createWidgets();
@@ -118,6 +121,7 @@ private:
     TreatmentsWidget* m_treatmentsWidget = nullptr;
     SpeciesWidget* m_speciesWidget = nullptr;
     PublicationsWidget* m_publicationsWidget = nullptr;
+    SearchWidget* m_searchWidget = nullptr;
     QLabel* m_statusLabel = nullptr;
 
     QMenu* m_fileMenu = nullptr;

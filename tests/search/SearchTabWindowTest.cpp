@@ -1,0 +1,219 @@
+#include "DB.h"
+#include "DataTableView.h"
+#include "ElementListWidget.h"
+#include "MainWindow.h"
+#include "ScriptedPrompt.h"
+#include "SearchFixture.h"
+#include "SearchWidget.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSqlQueryModel>
+#include <QTabWidget>
+#include <memory>
+
+using namespace Tessora;
+
+namespace {
+
+constexpr int SearchTab = 6;
+
+SearchWidget* searchTab(const MainWindow& window)
+{
+    return qobject_cast<SearchWidget*>(window.tabWidget()->widget(SearchTab));
+}
+
+QString statusText(const MainWindow& window)
+{
+    return window.findChild<QLabel*>(QStringLiteral("statusLabel"))->text();
+}
+
+// The shown rows of a table, its visible cells in column order joined with " | ".
+QStringList shownRows(const DataTableView* view)
+{
+    const QAbstractItemModel* proxy = view->model();
+    QStringList rows;
+    for (int row = 0; row < proxy->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 1; column < proxy->columnCount(); ++column)
+            if (!view->isColumnHidden(column))
+                cells.append(proxy->index(row, column).data().toString());
+        rows.append(cells.join(QStringLiteral(" | ")));
+    }
+    return rows;
+}
+
+// Makes the shown row whose cells read `row` current, adding it to the
+// selection when `add`.
+bool clickRow(DataTableView* view, const QString& row, bool add = false)
+{
+    const int shown = shownRows(view).indexOf(row);
+    if (shown < 0)
+        return false;
+    view->selectionModel()->setCurrentIndex(
+        view->model()->index(shown, 1),
+        (add ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect) |
+            QItemSelectionModel::Rows);
+    return true;
+}
+
+QStringList inputs(const SearchWidget& tab)
+{
+    return {QString::number(tab.findChild<QComboBox*>("typeBox")->currentIndex()),
+            QString::number(tab.findChild<QComboBox*>("fieldBox")->currentIndex()),
+            QString::number(tab.findChild<QComboBox*>("operatorBox")->currentIndex()),
+            tab.findChild<QLineEdit*>("textEdit")->text()};
+}
+
+} // namespace
+
+class SearchTabWindowTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void searchTabFollowsTheListTabs();
+    void crossSearchFromAListTabLandsInTheSearchTab();
+    void returningToTheTabRerunsTheSearch();
+    void deletionGoesThroughTheListTabsInOneTransaction();
+    void closingOrEmptyingTheLibraryClearsTheResult();
+
+private:
+    QTemporaryDir* m_dir = nullptr;
+    QString m_path;
+    Test::ScriptedPrompt* m_prompt = nullptr;
+    MainWindow* m_window = nullptr;
+};
+
+void SearchTabWindowTest::init()
+{
+    m_dir = new QTemporaryDir;
+    m_path = Test::createSearchLibrary(*m_dir);
+    QVERIFY(!m_path.isEmpty());
+    m_prompt = new Test::ScriptedPrompt;
+    m_window = new MainWindow(m_path);
+    m_window->show();
+    QTRY_VERIFY(m_window->db()->isOpen());
+    QCOMPARE(m_window->fileName(), m_path);
+}
+
+void SearchTabWindowTest::cleanup()
+{
+    delete m_window;
+    delete m_prompt;
+    delete m_dir;
+}
+
+void SearchTabWindowTest::searchTabFollowsTheListTabs()
+{
+    QCOMPARE(m_window->tabWidget()->count(), 7);
+    QCOMPARE(m_window->tabWidget()->tabText(SearchTab), QStringLiteral("Search"));
+    QVERIFY(searchTab(*m_window));
+}
+
+void SearchTabWindowTest::crossSearchFromAListTabLandsInTheSearchTab()
+{
+    m_window->tabWidget()->setCurrentIndex(4);
+    auto* species = qobject_cast<ElementListWidget*>(m_window->tabWidget()->widget(4));
+    QVERIFY(clickRow(species->view(), QStringLiteral("Axolotl | Salamander")));
+    QMenu* menu = species->findChild<QMenu*>();
+    QVERIFY(menu);
+    QAction* experiments = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QLatin1String("Search experiments using species"))
+            experiments = action;
+    QVERIFY(experiments);
+    experiments->trigger();
+
+    QCOMPARE(m_window->tabWidget()->currentIndex(), SearchTab);
+    SearchWidget* tab = searchTab(*m_window);
+    QCOMPARE(inputs(*tab), (QStringList{"0", "4", "1", "Axolotl"}));
+    QCOMPARE(shownRows(tab->resultView()),
+             (QStringList{"Exp 10 | Axolotl", "Exp A | Axolotl", "Exp B | Axolotl"}));
+    QCOMPARE(statusText(*m_window), QStringLiteral("3 experiments found in the database"));
+
+    // On from there: the publications of one of them.
+    QVERIFY(clickRow(tab->resultView(), QStringLiteral("Exp 10 | Axolotl")));
+    tab->searchPubFromExpResult();
+    QCOMPARE(inputs(*tab), (QStringList{"5", "2", "1", "Exp 10"}));
+    QCOMPARE(shownRows(tab->resultView()), QStringList{"Frog study | Exp 10"});
+    QCOMPARE(statusText(*m_window), QStringLiteral("1 publication found in the database"));
+}
+
+void SearchTabWindowTest::returningToTheTabRerunsTheSearch()
+{
+    m_window->tabWidget()->setCurrentIndex(SearchTab);
+    SearchWidget* tab = searchTab(*m_window);
+    tab->search(4, 0, 0, QStringLiteral("o"));
+    QCOMPARE(shownRows(tab->resultView()), (QStringList{"Frog | Xenopus", "Salamander | Axolotl"}));
+    m_window->tabWidget()->setCurrentIndex(3);
+    QVERIFY(m_window->db()->insert(QStringLiteral("Species"), {{"Category", 2}, {"Name", "Toad"}}) >
+            0);
+    m_window->tabWidget()->setCurrentIndex(SearchTab);
+    QCOMPARE(shownRows(tab->resultView()),
+             (QStringList{"Frog | Toad", "Frog | Xenopus", "Salamander | Axolotl"}));
+    QCOMPARE(statusText(*m_window), QStringLiteral("3 species found in the database"));
+}
+
+void SearchTabWindowTest::deletionGoesThroughTheListTabsInOneTransaction()
+{
+    m_window->tabWidget()->setCurrentIndex(SearchTab);
+    SearchWidget* tab = searchTab(*m_window);
+    tab->search(1, 0, 0, QString());
+    DataTableView* view = tab->resultView();
+    QVERIFY(clickRow(view, QStringLiteral("Salamander | Double graft")));
+    QVERIFY(clickRow(view, QStringLiteral("Salamander | Amputation"), true));
+    QVERIFY(clickRow(view, QStringLiteral("Salamander | It's a graft"), true));
+
+    QStringList trace;
+    m_window->db()->setTrace(&trace);
+    m_prompt->buttonAnswers << QMessageBox::Yes;
+    tab->deleteSelected();
+    m_window->db()->setTrace(nullptr);
+
+    QCOMPARE(m_prompt->titles(), (QStringList{"Warning", "Manipulation in use"}));
+    QCOMPARE(m_prompt->last().text,
+             QStringLiteral("The manipulation \"Amputation\" cannot be deleted because it is part "
+                            "of an experiment."));
+    QCOMPARE(trace.count(QStringLiteral("BEGIN TRANSACTION;")), 1);
+    QCOMPARE(trace.count(QStringLiteral("COMMIT;")), 1);
+    QCOMPARE(shownRows(view), (QStringList{"Frog | Frog cut", "Salamander | Amputation",
+                                           "Salamander | Graft join", "Salamander | Relocation"}));
+    QCOMPARE(m_window->db()->count(QStringLiteral("Manipulation")), 4);
+}
+
+void SearchTabWindowTest::closingOrEmptyingTheLibraryClearsTheResult()
+{
+    m_window->tabWidget()->setCurrentIndex(SearchTab);
+    SearchWidget* tab = searchTab(*m_window);
+    tab->search(0, 0, 0, QString());
+    QVERIFY(tab->resultModel());
+
+    m_prompt->buttonAnswers << QMessageBox::Cancel;
+    m_window->deleteAll();
+    QVERIFY(tab->resultModel());
+
+    m_prompt->buttonAnswers << QMessageBox::Yes;
+    m_window->deleteAll();
+    QVERIFY(!tab->resultModel());
+    QCOMPARE(m_window->db()->count(QStringLiteral("Experiment")), 0);
+    // The last search is kept and finds nothing now.
+    m_window->tabWidget()->setCurrentIndex(0);
+    m_window->tabWidget()->setCurrentIndex(SearchTab);
+    QVERIFY(tab->resultModel());
+    QCOMPARE(tab->resultModel()->rowCount(), 0);
+
+    m_window->closeDB();
+    QVERIFY(!tab->resultModel());
+}
+
+TESSORA_TEST_MAIN(SearchTabWindowTest)
+#include "SearchTabWindowTest.moc"
