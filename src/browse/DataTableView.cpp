@@ -4,6 +4,8 @@
 
 #include <QDebug>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
 
 namespace Tessora {
 
@@ -17,6 +19,8 @@ DataTableView::DataTableView(QWidget* parent)
 {
     m_proxy->setDynamicSortFilter(true);
     setModel(m_proxy);
+    // One line per element: long texts are cut short and shown whole on hover.
+    setWordWrap(false);
 }
 
 void DataTableView::setListModel(QAbstractItemModel* model, int sortColumn, Qt::SortOrder order)
@@ -84,6 +88,21 @@ void DataTableView::selectRow(int row)
 {
     QAbstractItemModel* source = m_proxy->sourceModel();
     setCurrentIndex(source ? source->index(row, 1) : QModelIndex());
+}
+
+bool DataTableView::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QTableView::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const QRect cell = visualRect(index);
+    const QString text = index.data().toString();
+    if (!text.isEmpty() && sizeHintForIndex(index).width() > cell.width())
+        QToolTip::showText(help->globalPos(), text, viewport(), cell);
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 void DataTableView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,

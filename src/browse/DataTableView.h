@@ -35,6 +35,9 @@ public slots:
     void setCurrentIndex(const QModelIndex& index);
     void selectRow(int row);
 
+protected:
+    bool viewportEvent(QEvent* event) override;
+
 protected slots:
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override;
