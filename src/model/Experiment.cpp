@@ -1,5 +1,7 @@
 #include "Experiment.h"
 
+#include "DB.h"
+
 #include "ExperimentTreatment.h"
 #include "Manipulation.h"
 #include "Publication.h"
@@ -29,6 +31,8 @@ Experiment::Experiment() : m_data(Table) {}
 
 Experiment::Experiment(int id, DB* db) : m_data(Table, id, db)
 {
+    // One read transaction for the whole graph, not a lock per statement.
+    const DB::ReadScope reading(db);
     m_name = m_data.value(1).toString();
     m_manipulation = new Manipulation(m_data.value(2).toInt(), db);
     m_publication = new Publication(m_data.value(3).toInt(), db);

@@ -1,5 +1,7 @@
 #include "Manipulation.h"
 
+#include "DB.h"
+
 #include "Catalogue.h"
 #include "Category.h"
 #include "CropAction.h"
@@ -38,6 +40,8 @@ Manipulation::Manipulation(DB* db, Category* category)
 
 Manipulation::Manipulation(int id, DB* db) : m_data(Table, id, db)
 {
+    // One read transaction for the whole graph, not a lock per statement.
+    const DB::ReadScope reading(db);
     // A missing row is its referrer's problem; there is nothing to load.
     if (!m_data.value(0).isNull()) {
         const QVariant category = m_data.value(1);

@@ -1,5 +1,7 @@
 #include "Morphology.h"
 
+#include "DB.h"
+
 #include "Catalogue.h"
 #include "Category.h"
 #include "Joint.h"
@@ -15,6 +17,8 @@ Morphology::Morphology(Category* category) : m_data("Morphology"), m_category(ca
 
 Morphology::Morphology(int id, DB* db) : m_data("Morphology", id, db)
 {
+    // One read transaction for the whole graph, not a lock per statement.
+    const DB::ReadScope reading(db);
     const QVariant category = m_data.value(1);
     m_category = Catalogue::category(category.toInt());
     if (!m_category)

@@ -66,6 +66,8 @@ bool DB::create(const QString& fileName)
 
 void DB::close()
 {
+    dropCursors();
+    m_reading = false;
     const QString name = m_connection.connectionName();
     m_connection = QSqlDatabase();
     if (!name.isEmpty())
@@ -82,11 +84,68 @@ QString DB::fileName() const
     return m_connection.databaseName();
 }
 
+QSqlQuery* DB::acquire(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery* query;
+    QList<QSqlQuery*>& idle = m_idleCursors[sql];
+    if (!idle.isEmpty()) {
+        query = idle.takeLast();
+    } else {
+        query = new QSqlQuery(m_connection);
+        query->setForwardOnly(true);
+        query->prepare(sql);
+    }
+    if (m_trace)
+        m_trace->append(sql);
+    if (m_recorder)
+        m_recorder->append({sql, values});
+    for (int i = 0; i < values.size(); ++i)
+        query->bindValue(i, values.at(i));
+    query->exec();
+    return query;
+}
+
+void DB::release(QSqlQuery* query)
+{
+    if (!query)
+        return;
+    query->finish();
+    m_idleCursors[query->lastQuery()].append(query);
+}
+
+void DB::dropCursors()
+{
+    for (const QList<QSqlQuery*>& idle : std::as_const(m_idleCursors))
+        qDeleteAll(idle);
+    m_idleCursors.clear();
+}
+
+DB::ReadScope::ReadScope(DB* db) : m_db(db)
+{
+    if (!m_db || m_db->m_depth != 0 || m_db->m_reading || !m_db->isOpen())
+        return;
+    m_began = m_db->runAlone(QStringLiteral("BEGIN"));
+    m_db->m_reading = m_began;
+}
+
+DB::ReadScope::~ReadScope()
+{
+    // A write transaction begun meanwhile has already ended this read.
+    if (!m_began || !m_db->m_reading)
+        return;
+    m_db->m_reading = false;
+    m_db->runAlone(QStringLiteral("COMMIT"));
+}
+
 bool DB::beginTransaction()
 {
     if (m_depth != 0) {
         ++m_depth;
         return true;
+    }
+    if (m_reading) {
+        m_reading = false;
+        runAlone(QStringLiteral("COMMIT"));
     }
     m_rollbackMark = false;
     m_lastTransactionFailed = false;
@@ -149,6 +208,8 @@ bool DB::run(QSqlQuery& query, const QString& sql) const
 {
     if (m_trace)
         m_trace->append(sql);
+    if (m_recorder)
+        m_recorder->append({sql, {}});
     return query.exec(sql);
 }
 
@@ -156,6 +217,8 @@ bool DB::runPrepared(QSqlQuery& query, const QString& sql, const QVariantList& v
 {
     if (m_trace)
         m_trace->append(sql);
+    if (m_recorder)
+        m_recorder->append({sql, values});
     if (!query.prepare(sql))
         return false;
     for (const QVariant& value : values)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -67,6 +68,29 @@ public:
     bool exists(const QString& table, const QString& column1, const QVariant& value1,
                 const QString& column2, const QVariant& value2) const;
 
+    // Cursors of the persistence framework: each distinct statement text is
+    // prepared once and its query reused, since preparing costs SQLite more
+    // than running a small lookup. An acquired query is executed with the
+    // values bound and stays the caller's until given back with release().
+    QSqlQuery* acquire(const QString& sql, const QVariantList& values);
+    void release(QSqlQuery* query);
+
+    // A read transaction around loading one record graph: SQLite then takes
+    // its lock once instead of once per statement. Does nothing inside a
+    // transaction or another read.
+    class ReadScope
+    {
+    public:
+        explicit ReadScope(DB* db);
+        ~ReadScope();
+        ReadScope(const ReadScope&) = delete;
+        ReadScope& operator=(const ReadScope&) = delete;
+
+    private:
+        DB* m_db;
+        bool m_began = false;
+    };
+
     // Each returns a new, fully fetched model with no parent, owned by the caller.
     QSqlQueryModel* queryModel(const QString& sql) const;
     QSqlQueryModel* queryModel(const QString& sql, const QVariant& value) const;
@@ -85,18 +109,30 @@ public:
     // Every statement text sent to SQLite is appended to the sink while one is
     // set; tests use it to see exactly which transaction statements ran.
     void setTrace(QStringList* sink) { m_trace = sink; }
+    // Like the trace, with the values bound to each statement: lets the
+    // benchmark replay exactly what a save sent.
+    struct Statement
+    {
+        QString sql;
+        QVariantList values;
+    };
+    void setRecorder(QList<Statement>* sink) { m_recorder = sink; }
 
 private:
     int openFile(const QString& fileName, bool acceptEmpty);
     bool run(QSqlQuery& query, const QString& sql) const;
     bool runPrepared(QSqlQuery& query, const QString& sql, const QVariantList& values) const;
     bool runAlone(const QString& sql) const;
+    void dropCursors();
 
     QSqlDatabase m_connection;
     int m_depth = 0;
     bool m_rollbackMark = false;
     bool m_lastTransactionFailed = false;
     QStringList* m_trace = nullptr;
+    QList<Statement>* m_recorder = nullptr;
+    QHash<QString, QList<QSqlQuery*>> m_idleCursors;
+    bool m_reading = false;
 };
 
 } // namespace Tessora

@@ -1,6 +1,7 @@
 #include "DBElementData.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <memory>
 
 namespace Tessora {
@@ -19,7 +20,7 @@ DBElementData::DBElementData(const char* table, const DBElementData& parent)
     : m_table(table), m_db(parent.m_db)
 {
     if (parent.m_children && parent.m_children->isValid()) {
-        m_row = parent.m_children->record();
+        m_row = rowOf(parent.m_children, parent.m_childColumns);
         m_rowRead = true;
         m_id = m_row.value(0).toInt();
     }
@@ -43,50 +44,75 @@ void DBElementData::assign(const DBElementData& other)
     m_db = other.m_db;
 }
 
+QVariantList DBElementData::rowOf(QSqlQuery* query, int columns)
+{
+    QVariantList row;
+    row.reserve(columns);
+    for (int column = 0; column < columns; ++column)
+        row.append(query->value(column));
+    return row;
+}
+
+QVariantList DBElementData::firstRow(const QString& sql, int id) const
+{
+    QSqlQuery* query = m_db->acquire(sql, {id});
+    QVariantList row;
+    if (query->next())
+        row = rowOf(query, query->record().count());
+    m_db->release(query);
+    return row;
+}
+
 QVariant DBElementData::value(int column)
 {
     if (m_id == 0)
         return {};
     if (!m_rowRead) {
         m_rowRead = true;
-        if (m_db) {
-            std::unique_ptr<QSqlQuery> query(m_db->selectById(QString::fromLatin1(m_table), m_id));
-            if (query->next())
-                m_row = query->record();
-        }
+        if (m_db)
+            m_row = firstRow(
+                QStringLiteral("SELECT * FROM %1 WHERE Id = ?").arg(QString::fromLatin1(m_table)),
+                m_id);
     }
     return m_row.value(column);
 }
 
+void DBElementData::selectChildrenWith(const QString& sql)
+{
+    if (m_children)
+        m_childrenDb->release(m_children);
+    m_children = nullptr;
+    if (!m_db)
+        return;
+    m_childrenDb = m_db;
+    m_children = m_db->acquire(sql, {m_id});
+    m_childColumns = m_children->record().count();
+}
+
 void DBElementData::selectChildren(const QString& childTable)
 {
-    delete m_children;
-    m_children = m_db ? m_db->selectWhere(childTable, QString::fromLatin1(m_table), m_id) : nullptr;
+    selectChildrenWith(QStringLiteral("SELECT * FROM %1 WHERE %1.%2 = ?")
+                           .arg(childTable, QString::fromLatin1(m_table)));
 }
 
 void DBElementData::selectChildren(const QString& childTable, const QString& orderBy)
 {
-    delete m_children;
-    m_children =
-        m_db ? m_db->selectWhere(childTable, QString::fromLatin1(m_table), m_id, orderBy) : nullptr;
+    selectChildrenWith(QStringLiteral("SELECT * FROM %1 WHERE %1.%2 = ? ORDER BY %3")
+                           .arg(childTable, QString::fromLatin1(m_table), orderBy));
 }
 
 void DBElementData::selectJoinedChildren(const QString& childTable, const QString& linkColumn,
                                          const QString& viaTable)
 {
-    delete m_children;
-    m_children =
-        m_db ? m_db->exec(QStringLiteral("SELECT DISTINCT %1.* FROM %1 INNER JOIN %3 ON "
-                                         "%1.%2 = %3.Id WHERE %3.%4 = %5")
-                              .arg(childTable, linkColumn, viaTable, QString::fromLatin1(m_table))
-                              .arg(m_id))
-             : nullptr;
+    selectChildrenWith(QStringLiteral("SELECT DISTINCT %1.* FROM %1 INNER JOIN %3 ON "
+                                      "%1.%2 = %3.Id WHERE %3.%4 = ?")
+                           .arg(childTable, linkColumn, viaTable, QString::fromLatin1(m_table)));
 }
 
 void DBElementData::selectReferencing(const QString& column)
 {
-    delete m_children;
-    m_children = m_db ? m_db->selectWhere(QString::fromLatin1(m_table), column, m_id) : nullptr;
+    selectChildrenWith(
+        QStringLiteral("SELECT * FROM %1 WHERE %1.%2 = ?").arg(QString::fromLatin1(m_table), column));
 }
 
 bool DBElementData::nextChild()
@@ -96,15 +122,12 @@ bool DBElementData::nextChild()
 
 void DBElementData::selectRelated(const QString& table, int id)
 {
-    m_related = QSqlRecord();
+    m_related.clear();
     m_relatedRead = false;
     if (!m_db)
         return;
-    std::unique_ptr<QSqlQuery> query(m_db->selectById(table, id));
-    if (query->next()) {
-        m_related = query->record();
-        m_relatedRead = true;
-    }
+    m_related = firstRow(QStringLiteral("SELECT * FROM %1 WHERE Id = ?").arg(table), id);
+    m_relatedRead = !m_related.isEmpty();
 }
 
 QVariant DBElementData::relatedValue(int column) const
@@ -114,11 +137,13 @@ QVariant DBElementData::relatedValue(int column) const
 
 void DBElementData::releaseQueries()
 {
-    delete m_children;
+    if (m_children)
+        m_childrenDb->release(m_children);
     m_children = nullptr;
-    m_row = QSqlRecord();
+    m_childrenDb = nullptr;
+    m_row.clear();
     m_rowRead = false;
-    m_related = QSqlRecord();
+    m_related.clear();
     m_relatedRead = false;
 }
 

@@ -5,7 +5,6 @@
 
 #include <QList>
 #include <QMap>
-#include <QSqlRecord>
 #include <QVariant>
 
 class QSqlQuery;
@@ -114,12 +113,21 @@ private:
     const char* m_table;
     int m_id = 0;
     DB* m_db = nullptr;
+    void selectChildrenWith(const QString& sql);
+    static QVariantList rowOf(QSqlQuery* query, int columns);
+    // Reads the first row of a statement through a pooled cursor.
+    QVariantList firstRow(const QString& sql, int id) const;
+
     // The record's own row, read once; a snapshot rather than a live cursor so
     // that the parent may move on to the next child at once.
-    QSqlRecord m_row;
+    QVariantList m_row;
     bool m_rowRead = false;
+    // A pooled cursor of m_childrenDb, which may differ from m_db once a save
+    // into another file has adopted that one.
     QSqlQuery* m_children = nullptr;
-    QSqlRecord m_related;
+    DB* m_childrenDb = nullptr;
+    int m_childColumns = 0;
+    QVariantList m_related;
     bool m_relatedRead = false;
     QList<DBElement*> m_removed;
 };
