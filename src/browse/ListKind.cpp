@@ -208,18 +208,20 @@ const ListKind* ListKind::byKey(const QString& key)
     return nullptr;
 }
 
-QSqlQueryModel* ListKind::createModel(DB* db) const
+QString ListKind::statement() const
 {
     const QString name = QString::fromLatin1(table);
-    QSqlQueryModel* model;
-    if (joins.isEmpty()) {
-        model = db->tableModel(name);
-    } else {
-        DB::Joins named;
-        for (const auto& [joined, column] : joins)
-            named.append({QString::fromLatin1(joined), QString::fromLatin1(column)});
-        model = db->joinedTableModel(name, named);
-    }
+    if (joins.isEmpty())
+        return QStringLiteral("SELECT * FROM ") + name;
+    DB::Joins named;
+    for (const auto& [joined, column] : joins)
+        named.append({QString::fromLatin1(joined), QString::fromLatin1(column)});
+    return DB::joinedSelect(name, named);
+}
+
+QSqlQueryModel* ListKind::createModel(DB* db) const
+{
+    QSqlQueryModel* model = db->queryModel(statement());
     if (model->lastError().isValid()) {
         delete model;
         return nullptr;

@@ -97,6 +97,9 @@ struct ListKind
     // A new, fully fetched model of the list, owned by the caller; null when
     // the statement fails (the file is not a sound library).
     QSqlQueryModel* createModel(DB* db) const;
+    // The list statement: the plain table, or the table joined with the names
+    // it refers to.
+    QString statement() const;
     // All columns of a list of columnCount columns in on-screen order, hidden
     // ones included: the group column takes the name column's place and the
     // name column moves to the group column's.
