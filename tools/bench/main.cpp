@@ -1,0 +1,448 @@
+// tessora-bench: how Tessora scales on a large library. Every figure is the
+// median of five runs after a warm-up, measured against a reference done the
+// plainest way in the same run; see the README's performance section.
+#include "Figure.h"
+#include "LibraryGenerator.h"
+#include "ReferenceTreeWalk.h"
+#include "SaveReplay.h"
+#include "Timing.h"
+
+#include "Catalogue.h"
+#include "DB.h"
+#include "ElementListWidget.h"
+#include "Experiment.h"
+#include "ListKind.h"
+#include "Manipulation.h"
+#include "Morphology.h"
+#include "NaturalSortProxyModel.h"
+#include "Schema.h"
+#include "SearchResultOrder.h"
+#include "SearchStatement.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTextStream>
+#include <algorithm>
+#include <memory>
+
+using namespace Tessora;
+using namespace Tessora::Bench;
+
+namespace {
+
+constexpr int ListTargetRows = 5000;
+constexpr double ListTarget = 3;
+constexpr double TreeTarget = 10;
+constexpr double LoadTarget = 8;
+constexpr double SaveTarget = 2;
+constexpr double MemoryTarget = 4;
+
+QTextStream& out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+class BenchRun
+{
+public:
+    BenchRun(DB* db, const QString& file) : m_db(db), m_file(file) {}
+
+    void listFigures();
+    void searchFigures();
+    void treeFigures();
+    void loadFigures();
+    void saveFigures(quint64 seed);
+    void memoryFigure();
+
+    const QList<Figure>& figures() const { return m_figures; }
+
+private:
+    void add(const Figure& figure)
+    {
+        m_figures.append(figure);
+        out() << figure.line() << Qt::endl;
+    }
+    // Steps through a statement with a forward-only query, reading every column.
+    double stepThrough(const QString& sql) const;
+    int rowCount(const QString& sql) const;
+    QList<QStringList> rows(const SearchStatement& statement, const QString& text) const;
+
+    DB* m_db;
+    QString m_file;
+    QList<Figure> m_figures;
+};
+
+double BenchRun::stepThrough(const QString& sql) const
+{
+    std::unique_ptr<QSqlQuery> query(m_db->exec(sql));
+    const int columns = query->record().count();
+    double sink = 0;
+    while (query->next())
+        for (int column = 0; column < columns; ++column)
+            sink += query->value(column).toString().size();
+    return sink;
+}
+
+int BenchRun::rowCount(const QString& sql) const
+{
+    std::unique_ptr<QSqlQuery> query(m_db->exec(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(sql)));
+    return query->next() ? query->value(0).toInt() : 0;
+}
+
+QList<QStringList> BenchRun::rows(const SearchStatement& statement, const QString& text) const
+{
+    std::unique_ptr<QSqlQuery> query(statement.bindsText ? m_db->execBound(statement.text, text)
+                                                         : m_db->exec(statement.text));
+    QList<QStringList> result;
+    const int columns = query->record().count();
+    while (query->next()) {
+        QStringList row;
+        for (int column = 0; column < columns; ++column)
+            row.append(query->value(column).toString());
+        result.append(row);
+    }
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+void BenchRun::listFigures()
+{
+    for (const ListKind& kind : ListKind::all()) {
+        const QString sql = kind.statement();
+        const double reference = medianMs([&] { stepThrough(sql); });
+        const double value = medianMs([&] {
+            ElementListWidget tab(kind, m_db);
+            tab.resize(1000, 700);
+            tab.show();
+            tab.refreshList(0);
+            QCoreApplication::processEvents();
+        });
+        const int count = rowCount(sql);
+        Figure figure{QStringLiteral("list.%1").arg(QString::fromLatin1(kind.key)), value,
+                      QStringLiteral("ms"), reference};
+        if (count >= ListTargetRows) {
+            figure.target = Figure::Target::RatioAtMost;
+            figure.limit = ListTarget;
+        }
+        add(figure);
+    }
+}
+
+// A text and operator that match a fair share of the generated library.
+QPair<int, QString> searchInput(const QString& label)
+{
+    if (label.contains(QLatin1String("year"), Qt::CaseInsensitive))
+        return {GreaterThan, QStringLiteral("2000")};
+    if (label.startsWith(QLatin1String("Num.")))
+        return {GreaterThan, QStringLiteral("3")};
+    if (label.startsWith(QLatin1String("Category")))
+        return {Containing, QStringLiteral("a")};
+    return {Containing, QStringLiteral("1")};
+}
+
+QString slug(const QString& label)
+{
+    QString text = label.toLower();
+    text.replace(QLatin1Char('.'), QString());
+    return text.simplified().replace(QLatin1Char(' '), QLatin1Char('-'));
+}
+
+void BenchRun::searchFigures()
+{
+    const QList<const char*> types = searchTypeLabels();
+    for (int type = 0; type < types.size(); ++type) {
+        const QList<const char*> fields = searchFieldLabels(type);
+        for (int field = 0; field < fields.size(); ++field) {
+            const QString label = QString::fromLatin1(fields.at(field));
+            const auto [op, text] = searchInput(label);
+            int found = 0;
+            const double value = medianMs([&] {
+                const std::optional<SearchStatement> statement =
+                    buildSearchStatement(type, field, op, text, m_db);
+                if (!statement)
+                    return;
+                std::unique_ptr<QSqlQueryModel> model(
+                    statement->bindsText ? m_db->queryModel(statement->text, text)
+                                         : m_db->queryModel(statement->text));
+                NaturalSortProxyModel proxy;
+                proxy.setSourceModel(model.get());
+                sortSearchResult(&proxy, Qt::AscendingOrder);
+                found = model->rowCount();
+            });
+            add({QStringLiteral("search.%1.%2 (%3 rows)")
+                     .arg(slug(QString::fromLatin1(types.at(type))), slug(label))
+                     .arg(found),
+                 value, QStringLiteral("ms"), 0});
+        }
+    }
+}
+
+void BenchRun::treeFigures()
+{
+    struct Tree
+    {
+        const char* name;
+        int type;
+        int field;
+        bool usingMorphology;
+    };
+    const Tree trees[] = {{"tree.using-morphology", 1, 3, true},
+                          {"tree.used-in-manipulation", 2, 7, false}};
+    const QString text = QStringLiteral("1");
+    for (const Tree& tree : trees) {
+        std::optional<SearchStatement> fast;
+        SearchStatement plain;
+        const double value =
+            medianMs([&] { fast = buildSearchStatement(tree.type, tree.field, Containing, text, m_db); });
+        const double reference = medianMs([&] {
+            ReferenceTreeWalk walk(m_db, Containing, text);
+            plain = tree.usingMorphology ? walk.usingMorphologyStatement()
+                                         : walk.usedInManipulationStatement();
+        });
+        Figure figure{QString::fromLatin1(tree.name), value, QStringLiteral("ms"), reference,
+                      Figure::Target::RatioAtLeast, TreeTarget};
+        figure.identical = fast && rows(*fast, text) == rows(plain, text);
+        add(figure);
+    }
+}
+
+void BenchRun::loadFigures()
+{
+    struct Load
+    {
+        const char* name;
+        const char* table;
+        QStringList tables;
+        std::function<void(int)> load;
+    };
+    const QStringList morphologyTables{"Morphology", "Joint",  "JointParam", "Link",
+                                       "Digit",      "Nerve", "NervePoint", "LinkSubJoint"};
+    QStringList manipulationTables{"Manipulation",      "ManipulationAction",
+                                   "MorphologyAction",  "RemoveAction",
+                                   "CropAction",        "JoinAction",
+                                   "IrradiationAction", "ReverseAction",
+                                   "RelocateAction",    "RemoveActionAreaPoint",
+                                   "CropActionAreaPoint", "IrradiationActionAreaPoint",
+                                   "RelocateActionAreaPoint"};
+    manipulationTables += morphologyTables;
+    QStringList experimentTables{"Experiment", "ExperimentTreatment", "Treatment", "ResultSet",
+                                 "ResultantMorphology", "Publication", "Species"};
+    experimentTables += manipulationTables;
+    DB* db = m_db;
+    const Load loads[] = {
+        {"load.morphologies", "Morphology", morphologyTables,
+         [db](int id) { Morphology morphology(id, db); }},
+        {"load.manipulations", "Manipulation", manipulationTables,
+         [db](int id) { Manipulation manipulation(id, db); }},
+        {"load.experiments", "Experiment", experimentTables,
+         [db](int id) { Experiment experiment(id, db); }},
+    };
+    for (const Load& load : loads) {
+        QList<int> ids;
+        std::unique_ptr<QSqlQuery> query(m_db->exec(
+            QStringLiteral("SELECT Id FROM %1 ORDER BY Id").arg(QString::fromLatin1(load.table))));
+        while (query->next())
+            ids.append(query->value(0).toInt());
+        const double reference = medianMs([&] {
+            for (const QString& table : load.tables)
+                stepThrough(QStringLiteral("SELECT * FROM ") + table);
+        });
+        const double value = medianMs([&] {
+            for (int id : ids)
+                load.load(id);
+        });
+        add({QString::fromLatin1(load.name), value, QStringLiteral("ms"), reference,
+             Figure::Target::RatioAtMost, LoadTarget});
+    }
+}
+
+void BenchRun::saveFigures(quint64 seed)
+{
+    LibraryGenerator generator(m_db, seed);
+    generator.useStoredMorphologies(50);
+    Category* category = Catalogue::categories().value(0);
+    int serial = 0;
+    auto measure = [&](const char* name, const std::function<std::unique_ptr<DBElement>()>& make) {
+        // One fresh record per run (the warm-up included), made outside the clock.
+        std::vector<std::unique_ptr<DBElement>> records;
+        for (int i = 0; i < 6; ++i)
+            records.push_back(make());
+        size_t next = 0;
+        SaveReplay replay(m_db);
+        // Each save runs inside a transaction that is rolled back, so every
+        // repetition starts from the same library and writes the same rows.
+        const double value = medianMs([&] {
+            DBElement* record = records.at(next++).get();
+            m_db->beginTransaction();
+            replay.record(true);
+            record->save(m_db);
+            replay.record(false);
+            m_db->rollbackTransaction();
+        });
+        const double reference = medianMs([&] { replay.replay(); });
+        add({QString::fromLatin1(name), value, QStringLiteral("ms"), reference,
+             Figure::Target::RatioAtMost, SaveTarget});
+    };
+    measure("save.morphology", [&]() -> std::unique_ptr<DBElement> {
+        return generator.makeMorphology(category, 40, QStringLiteral("Bench save %1").arg(++serial));
+    });
+    measure("save.manipulation", [&]() -> std::unique_ptr<DBElement> {
+        return generator.makeManipulation(category, 12,
+                                          QStringLiteral("Bench save %1").arg(++serial));
+    });
+}
+
+void BenchRun::memoryFigure()
+{
+    QProcess probe;
+    probe.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--memory-probe"), m_file});
+    probe.waitForFinished(-1);
+    const double peak = probe.readAllStandardOutput().trimmed().toDouble() / (1024.0 * 1024.0);
+    const double size = QFileInfo(m_file).size() / (1024.0 * 1024.0);
+    add({QStringLiteral("memory.lists"), peak, QStringLiteral("MiB"), size,
+         Figure::Target::RatioAtMost, MemoryTarget});
+}
+
+// Run in a child process so that nothing else this program did counts.
+int memoryProbe(const QString& file)
+{
+    DB db;
+    if (db.open(file) != DB::Opened)
+        return 1;
+    Catalogue::loadCatalogue(&db);
+    QTabWidget tabs;
+    for (const ListKind& kind : ListKind::all())
+        tabs.addTab(new ElementListWidget(kind, &db), QString::fromLatin1(kind.tabTitle));
+    tabs.resize(1000, 700);
+    tabs.show();
+    for (int i = 0; i < tabs.count(); ++i) {
+        tabs.setCurrentIndex(i);
+        static_cast<ElementListWidget*>(tabs.widget(i))->refreshList(0);
+        QCoreApplication::processEvents();
+    }
+    out() << peakResidentBytes() << Qt::endl;
+    return 0;
+}
+
+QString libraryPath(const QString& cacheDir, quint64 seed, double scale)
+{
+    return QDir(cacheDir).filePath(
+        QStringLiteral("library-seed%1-scale%2.ldb").arg(seed).arg(scale, 0, 'g', 6));
+}
+
+// The library for this seed and scale, generated on first use and kept.
+bool ensureLibrary(const QString& path, quint64 seed, double scale)
+{
+    if (QFileInfo::exists(path))
+        return true;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString partial = path + QStringLiteral(".partial");
+    QElapsedTimer timer;
+    timer.start();
+    out() << "# generating " << path << " (scale " << scale << ", seed " << seed << ")" << Qt::endl;
+    {
+        DB db;
+        if (!db.create(partial) || !Schema::createSchema(&db))
+            return false;
+        Catalogue::loadCatalogue(&db);
+        LibraryGenerator generator(&db, seed);
+        if (!generator.generate(LibrarySize().scaled(scale)))
+            return false;
+    }
+    out() << "# generated in " << timer.elapsed() / 1000.0 << " s" << Qt::endl;
+    return QFile::rename(partial, path);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tessora-bench"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Measures how Tessora scales on a large library."));
+    parser.addHelpOption();
+    const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("Generator seed."),
+                                        QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption scaleOption(QStringLiteral("scale"),
+                                         QStringLiteral("Multiplies every library size."),
+                                         QStringLiteral("F"), QStringLiteral("1"));
+    const QCommandLineOption quickOption(QStringLiteral("quick"), QStringLiteral("Same as --scale 0.1."));
+    const QCommandLineOption jsonOption(QStringLiteral("json"),
+                                        QStringLiteral("Also write the figures as JSON to FILE."),
+                                        QStringLiteral("FILE"));
+    const QCommandLineOption cacheOption(
+        QStringLiteral("cache"), QStringLiteral("Where generated libraries are kept."),
+        QStringLiteral("DIR"), QCoreApplication::applicationDirPath() + QStringLiteral("/bench-libraries"));
+    const QCommandLineOption probeOption(QStringLiteral("memory-probe"),
+                                         QStringLiteral("Internal: measure the list tabs' memory."),
+                                         QStringLiteral("FILE"));
+    parser.addOptions({seedOption, scaleOption, quickOption, jsonOption, cacheOption, probeOption});
+    parser.process(app);
+
+    if (parser.isSet(probeOption))
+        return memoryProbe(parser.value(probeOption));
+
+    const quint64 seed = parser.value(seedOption).toULongLong();
+    const double scale = parser.isSet(quickOption) ? 0.1 : parser.value(scaleOption).toDouble();
+    if (scale <= 0) {
+        QTextStream(stderr) << "tessora-bench: --scale must be a positive number\n";
+        return 1;
+    }
+    const QString file = libraryPath(parser.value(cacheOption), seed, scale);
+    if (!ensureLibrary(file, seed, scale)) {
+        QTextStream(stderr) << "tessora-bench: cannot generate " << file << '\n';
+        return 1;
+    }
+
+    DB db;
+    if (db.open(file) != DB::Opened) {
+        QTextStream(stderr) << "tessora-bench: cannot open " << file << '\n';
+        return 1;
+    }
+    Catalogue::loadCatalogue(&db);
+    out() << "# NAME\tVALUE\tUNIT\tREFERENCE\tRATIO\tTARGET\tVERDICT" << Qt::endl;
+    BenchRun bench(&db, file);
+    bench.listFigures();
+    bench.searchFigures();
+    bench.treeFigures();
+    bench.loadFigures();
+    bench.saveFigures(seed);
+    bench.memoryFigure();
+
+    if (parser.isSet(jsonOption)) {
+        QJsonArray figures;
+        for (const Figure& figure : bench.figures())
+            figures.append(figure.json());
+        QFile json(parser.value(jsonOption));
+        if (!json.open(QIODevice::WriteOnly)
+            || json.write(QJsonDocument(QJsonObject{{QStringLiteral("library"), file},
+                                                    {QStringLiteral("scale"), scale},
+                                                    {QStringLiteral("seed"), qint64(seed)},
+                                                    {QStringLiteral("figures"), figures}})
+                              .toJson())
+                   < 0) {
+            QTextStream(stderr) << "tessora-bench: cannot write " << json.fileName() << '\n';
+            return 1;
+        }
+    }
+    const bool failed = std::any_of(bench.figures().begin(), bench.figures().end(),
+                                    [](const Figure& figure) { return figure.pass() == false; });
+    return failed ? 2 : 0;
+}
