@@ -288,8 +288,8 @@ QSqlQuery* DB::execBound(const QString& sql, const QVariantList& values) const
 
 int DB::insert(const QString& table, const Values& values, bool orIgnore)
 {
-    QSqlQuery query(m_connection);
     if (values.isEmpty()) {
+        QSqlQuery query(m_connection);
         if (!run(query, QStringLiteral("INSERT INTO ") + table + QStringLiteral(" DEFAULT VALUES")))
             return 0;
         return query.lastInsertId().toInt();
@@ -305,13 +305,16 @@ int DB::insert(const QString& table, const Values& values, bool orIgnore)
     const QString sql = (orIgnore ? QStringLiteral("INSERT OR IGNORE INTO ")
                                   : QStringLiteral("INSERT INTO "))
                         + table + columns + QStringLiteral("VALUES") + placeholders;
-    if (!runPrepared(query, sql, values.values()))
-        return 0;
+    // Saving a record graph inserts many rows into the same tables: reuse the
+    // prepared statement of each column list.
+    QSqlQuery* pooled = acquire(sql, values.values());
     // An ignored insert leaves SQLite's last row id at an older row: report it
     // as no row rather than as somebody else's Id.
-    if (query.numRowsAffected() < 1)
-        return 0;
-    return query.lastInsertId().toInt();
+    const int id = pooled->isActive() && pooled->numRowsAffected() > 0
+                       ? pooled->lastInsertId().toInt()
+                       : 0;
+    release(pooled);
+    return id;
 }
 
 bool DB::update(const QString& table, int id, const Values& values)

@@ -141,11 +141,24 @@ SearchStatement ReferenceTreeWalk::build(const QList<QPair<int, QString>>& found
     if (found.isEmpty())
         return {select + start + QStringLiteral("WHERE 1 = 0"), false};
     auto literal = [](QString text) { return '\'' + text.replace('\'', QStringLiteral("''")) + '\''; };
-    QString table = QStringLiteral("SELECT %1 as '%2Id', %3 as '%4Name'")
-                        .arg(found.first().first)
-                        .arg(base, literal(found.first().second), other);
-    for (qsizetype i = 1; i < found.size(); ++i)
-        table += QStringLiteral(" UNION SELECT %1, %2").arg(found.at(i).first).arg(literal(found.at(i).second));
+    // SQLite refuses more than 500 UNION terms; the application then writes
+    // the table as one VALUES list, and so must the reference.
+    QString table;
+    if (found.size() <= 500) {
+        table = QStringLiteral("SELECT %1 as '%2Id', %3 as '%4Name'")
+                    .arg(found.first().first)
+                    .arg(base, literal(found.first().second), other);
+        for (qsizetype i = 1; i < found.size(); ++i)
+            table += QStringLiteral(" UNION SELECT %1, %2")
+                         .arg(found.at(i).first)
+                         .arg(literal(found.at(i).second));
+    } else {
+        QStringList rows;
+        for (const auto& [id, names] : found)
+            rows.append(QStringLiteral("(%1, %2)").arg(id).arg(literal(names)));
+        table = QStringLiteral("SELECT column1 AS '%1Id', column2 AS '%2Name' FROM (VALUES %3)")
+                    .arg(base, other, rows.join(QStringLiteral(", ")));
+    }
     return {select + QStringLiteral(", T.%1Name AS '%1'").arg(other) + start
                 + QStringLiteral("INNER JOIN (%1) AS T ON %2.Id = T.%2Id GROUP BY %2.Id, T.%3Name")
                       .arg(table, base, other),
