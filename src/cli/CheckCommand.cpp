@@ -189,11 +189,8 @@ int runCheck(const QStringList& arguments)
         return exitCode;
     const QString file = parser.positionalArguments().at(0);
     DB db;
-    const int opened = db.open(file);
-    if (opened == DB::Missing)
-        return fail(QStringLiteral("no such file: %1").arg(file));
-    if (opened != DB::Opened)
-        return fail(QStringLiteral("not a library (cannot open as SQLite): %1").arg(file));
+    if (!openLibrary(db, file, &exitCode))
+        return exitCode;
     QStringList problems;
     if (!checkIntegrity(db, problems))
         return fail(QStringLiteral("cannot read %1").arg(file));

@@ -1,5 +1,7 @@
 #include "CliCommand.h"
 
+#include "DB.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -43,6 +45,26 @@ bool parseArguments(QCommandLineParser& parser, const QString& name, const QStri
         return false;
     }
     return true;
+}
+
+bool openLibrary(DB& db, const QString& file, int* exitCode)
+{
+    const int opened = db.open(file);
+    if (opened == DB::Opened)
+        return true;
+    *exitCode = fail(opened == DB::Missing
+                         ? QStringLiteral("no such file: %1").arg(file)
+                         : QStringLiteral("not a library (cannot open as SQLite): %1").arg(file));
+    return false;
+}
+
+QString cell(const QVariant& value)
+{
+    QString text = value.toString();
+    for (QChar& c : text)
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            c = QLatin1Char(' ');
+    return text;
 }
 
 } // namespace Tessora::Cli

@@ -3,6 +3,11 @@
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+namespace Tessora {
+class DB;
+}
 
 namespace Tessora::Cli {
 
@@ -16,7 +21,11 @@ struct CliCommand
 };
 
 // Exit codes shared by every command.
-enum ExitCode { Success = 0, Failure = 1 };
+enum ExitCode
+{
+    Success = 0,
+    Failure = 1
+};
 
 // Prints a one-line message on stderr and returns Failure.
 int fail(const QString& message);
@@ -25,6 +34,13 @@ int fail(const QString& message);
 // --help. Returns false when the command must stop, with *exitCode set.
 bool parseArguments(QCommandLineParser& parser, const QString& name, const QString& description,
                     const QStringList& positional, const QStringList& arguments, int* exitCode);
+
+// Opens a library file; when it is missing or not SQLite, says so on stderr
+// and returns false with *exitCode set.
+bool openLibrary(DB& db, const QString& file, int* exitCode);
+
+// One cell of tab-separated output: tabs and line breaks become blanks.
+QString cell(const QVariant& value);
 
 // The commands, each defined in its own source file.
 int runNew(const QStringList& arguments);

@@ -26,12 +26,9 @@ struct JsonKind
 };
 
 const JsonKind Kinds[] = {
-    {"Morphology", MorphologyJson::record},
-    {"Manipulation", ManipulationJson::record},
-    {"Experiment", ExperimentJson::record},
-    {"Treatment", CatalogueJson::treatment},
-    {"Species", CatalogueJson::species},
-    {"Publication", CatalogueJson::publication},
+    {"Morphology", MorphologyJson::record}, {"Manipulation", ManipulationJson::record},
+    {"Experiment", ExperimentJson::record}, {"Treatment", CatalogueJson::treatment},
+    {"Species", CatalogueJson::species},    {"Publication", CatalogueJson::publication},
 };
 
 } // namespace
@@ -48,11 +45,8 @@ int runExportJson(const QStringList& arguments)
         return exitCode;
     const QString file = parser.positionalArguments().at(0);
     DB db;
-    const int opened = db.open(file);
-    if (opened == DB::Missing)
-        return fail(QStringLiteral("no such file: %1").arg(file));
-    if (opened != DB::Opened)
-        return fail(QStringLiteral("not a library (cannot open as SQLite): %1").arg(file));
+    if (!openLibrary(db, file, &exitCode))
+        return exitCode;
     for (const JsonKind& kind : Kinds)
         if (!db.tableExists(QString::fromLatin1(kind.table)))
             return fail(QStringLiteral("not a library (no table %1): %2")

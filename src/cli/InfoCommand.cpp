@@ -20,11 +20,8 @@ int runInfo(const QStringList& arguments)
         return exitCode;
     const QString file = parser.positionalArguments().at(0);
     DB db;
-    const int opened = db.open(file);
-    if (opened == DB::Missing)
-        return fail(QStringLiteral("no such file: %1").arg(file));
-    if (opened != DB::Opened)
-        return fail(QStringLiteral("not a library (cannot open as SQLite): %1").arg(file));
+    if (!openLibrary(db, file, &exitCode))
+        return exitCode;
 
     QStringList tables = Schema::tableNames();
     std::unique_ptr<QSqlQuery> names(
@@ -43,8 +40,8 @@ int runInfo(const QStringList& arguments)
     QTextStream out(stdout);
     out << "version\t" << Schema::structureVersion(&db) << '\n';
     for (const QString& table : ordered) {
-        std::unique_ptr<QSqlQuery> query(
-            db.exec(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(QString(table).replace('"', "\"\""))));
+        std::unique_ptr<QSqlQuery> query(db.exec(QStringLiteral("SELECT COUNT(*) FROM \"%1\"")
+                                                     .arg(QString(table).replace('"', "\"\""))));
         out << table << '\t' << (query->next() ? query->value(0).toLongLong() : 0) << '\n';
     }
     return Success;

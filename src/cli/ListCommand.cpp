@@ -19,16 +19,6 @@ QString kindKeys()
     return keys.join(QStringLiteral(", "));
 }
 
-// One cell of the output: the tab separates cells and the newline rows.
-QString cell(const QVariant& value)
-{
-    QString text = value.toString();
-    for (QChar& c : text)
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
-            c = QLatin1Char(' ');
-    return text;
-}
-
 } // namespace
 
 int runList(const QStringList& arguments)
@@ -57,11 +47,8 @@ int runList(const QStringList& arguments)
                         .arg(parser.positionalArguments().at(1), kindKeys()));
 
     DB db;
-    const int opened = db.open(file);
-    if (opened == DB::Missing)
-        return fail(QStringLiteral("no such file: %1").arg(file));
-    if (opened != DB::Opened)
-        return fail(QStringLiteral("not a library (cannot open as SQLite): %1").arg(file));
+    if (!openLibrary(db, file, &exitCode))
+        return exitCode;
     const std::unique_ptr<QSqlQueryModel> model(kind->createModel(&db));
     if (!model)
         return fail(QStringLiteral("cannot list %1: the file is not a sound library").arg(file));

@@ -35,16 +35,6 @@ QString joinedLabels(const QList<const char*>& labels)
     return texts.join(QStringLiteral(", "));
 }
 
-// One cell of the output: the tab separates cells and the newline rows.
-QString cell(const QVariant& value)
-{
-    QString text = value.toString();
-    for (QChar& c : text)
-        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
-            c = QLatin1Char(' ');
-    return text;
-}
-
 } // namespace
 
 int runSearch(const QStringList& arguments)
@@ -99,11 +89,8 @@ int runSearch(const QStringList& arguments)
 
     const QString file = parser.positionalArguments().at(0);
     DB db;
-    const int opened = db.open(file);
-    if (opened == DB::Missing)
-        return fail(QStringLiteral("no such file: %1").arg(file));
-    if (opened != DB::Opened)
-        return fail(QStringLiteral("not a library (cannot open as SQLite): %1").arg(file));
+    if (!openLibrary(db, file, &exitCode))
+        return exitCode;
 
     const QString text = parser.value(textOption);
     const std::optional<SearchStatement> statement =

@@ -18,11 +18,8 @@ int runUpgrade(const QStringList& arguments)
     const QString file = parser.positionalArguments().at(0);
     const bool writable = QFileInfo(file).isWritable();
     DB db;
-    const int opened = db.open(file);
-    if (opened == DB::Missing)
-        return fail(QStringLiteral("no such file: %1").arg(file));
-    if (opened != DB::Opened)
-        return fail(QStringLiteral("not a library (cannot open as SQLite): %1").arg(file));
+    if (!openLibrary(db, file, &exitCode))
+        return exitCode;
     const int version = Schema::structureVersion(&db);
     QTextStream out(stdout);
     if (version == Schema::CurrentVersion) {
@@ -30,7 +27,9 @@ int runUpgrade(const QStringList& arguments)
         return Success;
     }
     if (version != 1)
-        return fail(QStringLiteral("cannot upgrade %1: its structure version is %2").arg(file).arg(version));
+        return fail(QStringLiteral("cannot upgrade %1: its structure version is %2")
+                        .arg(file)
+                        .arg(version));
     if (!writable)
         return fail(QStringLiteral("The database contains an old structure (version %1). I need to "
                                    "update the database structure (to version %2) to continue. "
@@ -39,7 +38,8 @@ int runUpgrade(const QStringList& arguments)
                         .arg(version)
                         .arg(Schema::CurrentVersion));
     if (!Schema::upgradeStructure(&db, version))
-        return fail(QStringLiteral("%1 is not a version-1 library; it was left unchanged").arg(file));
+        return fail(
+            QStringLiteral("%1 is not a version-1 library; it was left unchanged").arg(file));
     out << "Upgraded " << file << " from version 1 to version " << Schema::CurrentVersion << ".\n";
     return Success;
 }
