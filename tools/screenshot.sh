@@ -3,7 +3,8 @@
 # File menu open, into the PNG named (default docs/mainwindow.png).
 # Needs xvfb, openbox, xdotool and imagemagick (not part of `make run`/`make test`):
 #     apt-get install xvfb xauth openbox xdotool imagemagick
-# Usage: tools/screenshot.sh [BUILD_DIR] [OUTPUT.png]
+# Usage: tools/screenshot.sh [BUILD_DIR] [OUTPUT.png] [LIBRARY.ldb]
+# Without a library, a new empty one is shown.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -12,7 +13,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$(dirname "$output")"
 
-"$build/tessora-cli" new "$work/example.ldb" >/dev/null
+if [ -n "${3:-}" ]; then
+    cp "$3" "$work/example.ldb"
+else
+    "$build/tessora-cli" new "$work/example.ldb" >/dev/null
+fi
 export HOME="$work" XDG_CONFIG_HOME="$work/config" TESSORA_BIN="$PWD/$build/tessora"
 export LIBRARY="$work/example.ldb" OUTPUT="$output"
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
