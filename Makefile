@@ -17,8 +17,9 @@ configure: setup $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# A small generated library to try the application on.
 $(EXAMPLE): | build
-	$(BUILD)/tessora-cli new $(EXAMPLE)
+	$(BUILD)/tools/bench/tessora-bench --generate $(EXAMPLE) --scale 0.01
 
 run: build $(EXAMPLE)
 	$(BUILD)/tessora $(EXAMPLE)

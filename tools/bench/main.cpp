@@ -393,7 +393,13 @@ int main(int argc, char** argv)
     const QCommandLineOption probeOption(QStringLiteral("memory-probe"),
                                          QStringLiteral("Internal: measure the list tabs' memory."),
                                          QStringLiteral("FILE"));
-    parser.addOptions({seedOption, scaleOption, quickOption, jsonOption, cacheOption, probeOption});
+    const QCommandLineOption generateOption(
+        QStringLiteral("generate"),
+        QStringLiteral("Only write a generated library of the given scale to FILE (which must not "
+                       "exist yet), for trying the application on."),
+        QStringLiteral("FILE"));
+    parser.addOptions({seedOption, scaleOption, quickOption, jsonOption, cacheOption, probeOption,
+                       generateOption});
     parser.process(app);
 
     if (parser.isSet(probeOption))
@@ -404,6 +410,14 @@ int main(int argc, char** argv)
     if (scale <= 0) {
         QTextStream(stderr) << "tessora-bench: --scale must be a positive number\n";
         return 1;
+    }
+    if (parser.isSet(generateOption)) {
+        const QString target = parser.value(generateOption);
+        if (QFileInfo::exists(target) || !ensureLibrary(target, seed, scale)) {
+            QTextStream(stderr) << "tessora-bench: cannot generate " << target << '\n';
+            return 1;
+        }
+        return 0;
     }
     const QString file = libraryPath(parser.value(cacheOption), seed, scale);
     if (!ensureLibrary(file, seed, scale)) {
