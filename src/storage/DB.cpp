@@ -1,5 +1,7 @@
 #include "DB.h"
 
+#include "DBElementData.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -14,6 +16,45 @@ DB::DB() = default;
 DB::~DB()
 {
     close();
+}
+
+void DB::noteIdChange(DBElementData* data, int previousId)
+{
+    if (m_depth == 0 || m_idChanges.contains(data))
+        return;
+    if (data->m_idJournal && data->m_idJournal != this)
+        data->m_idJournal->forgetIdChange(data);
+    data->m_idJournal = this;
+    m_idChanges.insert(data, previousId);
+}
+
+void DB::forgetIdChange(DBElementData* data)
+{
+    m_idChanges.remove(data);
+    data->m_idJournal = nullptr;
+}
+
+void DB::transactionFailed()
+{
+    m_lastTransactionFailed = true;
+    m_restorePending = true;
+}
+
+void DB::restoreIds()
+{
+    for (auto it = m_idChanges.cbegin(); it != m_idChanges.cend(); ++it)
+        // A record saved into another DB since then has left this one's rows.
+        if (it.key()->m_db == this)
+            it.key()->m_id = it.value();
+    clearIdChanges();
+}
+
+void DB::clearIdChanges()
+{
+    for (auto it = m_idChanges.cbegin(); it != m_idChanges.cend(); ++it)
+        it.key()->m_idJournal = nullptr;
+    m_idChanges.clear();
+    m_restorePending = false;
 }
 
 int DB::open(const QString& fileName)
@@ -34,8 +75,8 @@ int DB::openFile(const QString& fileName, bool acceptEmpty)
     if (!acceptEmpty && info.isFile() && info.size() == 0)
         return CannotOpen;
 
-    m_connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                             QUuid::createUuid().toString());
+    m_connection =
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QUuid::createUuid().toString());
     m_connection.setDatabaseName(fileName);
     if (!m_connection.open())
         return CannotOpen;
@@ -66,6 +107,9 @@ bool DB::create(const QString& fileName)
 
 void DB::close()
 {
+    if (m_restorePending)
+        restoreIds();
+    clearIdChanges();
     dropCursors();
     m_reading = false;
     const QString name = m_connection.connectionName();
@@ -147,6 +191,8 @@ bool DB::beginTransaction()
         m_reading = false;
         runAlone(QStringLiteral("COMMIT"));
     }
+    if (m_restorePending)
+        restoreIds();
     m_rollbackMark = false;
     m_lastTransactionFailed = false;
     const bool ok = runAlone(QStringLiteral("BEGIN TRANSACTION;"));
@@ -161,15 +207,17 @@ bool DB::commitTransaction()
         if (m_rollbackMark) {
             runAlone(QStringLiteral("ROLLBACK;"));
             m_rollbackMark = false;
-            m_lastTransactionFailed = true;
+            transactionFailed();
             return false;
         }
-        if (runAlone(QStringLiteral("COMMIT;")))
+        if (runAlone(QStringLiteral("COMMIT;"))) {
+            clearIdChanges();
             return true;
+        }
         // A failed COMMIT (a deferred foreign key, say) leaves the transaction
         // open in SQLite; end it so the file is exactly as before.
         runAlone(QStringLiteral("ROLLBACK;"));
-        m_lastTransactionFailed = true;
+        transactionFailed();
         return false;
     }
     if (m_depth < 0) {
@@ -185,7 +233,7 @@ bool DB::rollbackTransaction()
         const bool ok = runAlone(QStringLiteral("ROLLBACK;"));
         m_depth = 0;
         m_rollbackMark = false;
-        m_lastTransactionFailed = true;
+        transactionFailed();
         return ok;
     }
     if (m_depth > 1) {
@@ -258,20 +306,21 @@ QSqlQuery* DB::selectAll(const QString& table, const QString& orderBy) const
 
 QSqlQuery* DB::selectById(const QString& table, int id) const
 {
-    return exec(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE Id = %1").arg(id));
+    return exec(QStringLiteral("SELECT * FROM ") + table +
+                QStringLiteral(" WHERE Id = %1").arg(id));
 }
 
 QSqlQuery* DB::selectWhere(const QString& table, const QString& column, int value) const
 {
-    return exec(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + table + '.'
-                + column + QStringLiteral(" = %1").arg(value));
+    return exec(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + table + '.' +
+                column + QStringLiteral(" = %1").arg(value));
 }
 
 QSqlQuery* DB::selectWhere(const QString& table, const QString& column, int value,
                            const QString& orderBy) const
 {
-    return exec(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + table + '.'
-                + column + QStringLiteral(" = %1 ORDER BY ").arg(value) + orderBy);
+    return exec(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + table + '.' +
+                column + QStringLiteral(" = %1 ORDER BY ").arg(value) + orderBy);
 }
 
 QSqlQuery* DB::execBound(const QString& sql, const QVariant& value) const
@@ -302,17 +351,16 @@ int DB::insert(const QString& table, const Values& values, bool orIgnore)
     }
     columns[columns.size() - 2] = ')';
     placeholders[placeholders.size() - 2] = ')';
-    const QString sql = (orIgnore ? QStringLiteral("INSERT OR IGNORE INTO ")
-                                  : QStringLiteral("INSERT INTO "))
-                        + table + columns + QStringLiteral("VALUES") + placeholders;
+    const QString sql =
+        (orIgnore ? QStringLiteral("INSERT OR IGNORE INTO ") : QStringLiteral("INSERT INTO ")) +
+        table + columns + QStringLiteral("VALUES") + placeholders;
     // Saving a record graph inserts many rows into the same tables: reuse the
     // prepared statement of each column list.
     QSqlQuery* pooled = acquire(sql, values.values());
     // An ignored insert leaves SQLite's last row id at an older row: report it
     // as no row rather than as somebody else's Id.
-    const int id = pooled->isActive() && pooled->numRowsAffected() > 0
-                       ? pooled->lastInsertId().toInt()
-                       : 0;
+    const int id =
+        pooled->isActive() && pooled->numRowsAffected() > 0 ? pooled->lastInsertId().toInt() : 0;
     release(pooled);
     return id;
 }
@@ -363,10 +411,11 @@ bool DB::tableExists(const QString& name) const
 {
     QSqlQuery query(m_connection);
     // The name is bound rather than pasted: it may come from a caller's data.
-    return runPrepared(query,
-                       QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=?"),
-                       {name})
-           && query.next();
+    return runPrepared(
+               query,
+               QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=?"),
+               {name}) &&
+           query.next();
 }
 
 bool DB::exists(const QString& table, const QString& column, const QVariant& value) const
@@ -374,9 +423,11 @@ bool DB::exists(const QString& table, const QString& column, const QVariant& val
     QSqlQuery query(m_connection);
     bool ok;
     if (value.isNull())
-        ok = run(query, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IS null").arg(table, column));
+        ok = run(query,
+                 QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IS null").arg(table, column));
     else
-        ok = runPrepared(query, QStringLiteral("SELECT COUNT(%2) FROM %1 WHERE %2=?").arg(table, column),
+        ok = runPrepared(query,
+                         QStringLiteral("SELECT COUNT(%2) FROM %1 WHERE %2=?").arg(table, column),
                          {value});
     return ok && query.next() && query.value(0).toInt() > 0;
 }
@@ -393,8 +444,8 @@ bool DB::exists(const QString& table, const QString& column1, const QVariant& va
     };
     const QString first = condition(column1, value1);
     const QString second = condition(column2, value2);
-    const QString sql = QStringLiteral("SELECT COUNT(Id) FROM ") + table + QStringLiteral(" WHERE ")
-                        + first + QStringLiteral(" AND ") + second;
+    const QString sql = QStringLiteral("SELECT COUNT(Id) FROM ") + table +
+                        QStringLiteral(" WHERE ") + first + QStringLiteral(" AND ") + second;
     QSqlQuery query(m_connection);
     return runPrepared(query, sql, bound) && query.next() && query.value(0).toInt() > 0;
 }
@@ -426,24 +477,27 @@ QSqlQueryModel* DB::tableModel(const QString& table) const
 
 QSqlQueryModel* DB::tableModel(const QString& table, const QString& orderBy) const
 {
-    return queryModel(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY ") + orderBy);
+    return queryModel(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY ") +
+                      orderBy);
 }
 
 QSqlQueryModel* DB::tableModelWhere(const QString& table, const QString& column, int value) const
 {
-    return queryModel(QStringLiteral("SELECT * FROM %1 WHERE %1.%2 = %3").arg(table, column).arg(value));
+    return queryModel(
+        QStringLiteral("SELECT * FROM %1 WHERE %1.%2 = %3").arg(table, column).arg(value));
 }
 
 QString DB::joinedSelect(const QString& table, const Joins& joins)
 {
     QString sql = QStringLiteral("SELECT ") + table + QStringLiteral(".*");
     for (const auto& [joined, column] : joins)
-        sql += QStringLiteral(", ") + joined + '.' + column + QStringLiteral(" AS '") + joined + '\'';
+        sql +=
+            QStringLiteral(", ") + joined + '.' + column + QStringLiteral(" AS '") + joined + '\'';
     sql += QStringLiteral(" FROM ") + table;
     for (const auto& join : joins) {
         const QString& joined = join.first;
-        sql += QStringLiteral(" INNER JOIN ") + joined + QStringLiteral(" ON ") + table + '.' + joined
-               + QStringLiteral(" = ") + joined + QStringLiteral(".Id");
+        sql += QStringLiteral(" INNER JOIN ") + joined + QStringLiteral(" ON ") + table + '.' +
+               joined + QStringLiteral(" = ") + joined + QStringLiteral(".Id");
     }
     return sql;
 }

@@ -15,12 +15,19 @@ class QAbstractItemModel;
 
 namespace Tessora {
 
+class DBElementData;
+
 // One connection to one library file. Only the outermost transaction level
 // reaches SQLite; a rollback at an inner level dooms the whole transaction.
 class DB
 {
 public:
-    enum OpenResult { Opened = 0, CannotOpen = 1, Missing = 2 };
+    enum OpenResult
+    {
+        Opened = 0,
+        CannotOpen = 1,
+        Missing = 2
+    };
 
     using Values = QMap<QString, QVariant>;
     using Joins = QList<QPair<QString, QString>>;
@@ -67,6 +74,15 @@ public:
     bool exists(const QString& table, const QString& column, const QVariant& value) const;
     bool exists(const QString& table, const QString& column1, const QVariant& value1,
                 const QString& column2, const QVariant& value2) const;
+
+    // The persistence framework notes every row Id it gives or takes inside a
+    // transaction. When that transaction is rolled back, save() still returns
+    // the Ids it reached, but the next transaction on this DB first puts the
+    // noted records back to the Ids they had before: a save retried with the
+    // same records then inserts their rows again instead of updating rows
+    // that the rollback removed.
+    void noteIdChange(DBElementData* data, int previousId);
+    void forgetIdChange(DBElementData* data);
 
     // Cursors of the persistence framework: each distinct statement text is
     // prepared once and its query reused, since preparing costs SQLite more
@@ -124,6 +140,9 @@ private:
     bool runPrepared(QSqlQuery& query, const QString& sql, const QVariantList& values) const;
     bool runAlone(const QString& sql) const;
     void dropCursors();
+    void transactionFailed();
+    void restoreIds();
+    void clearIdChanges();
 
     QSqlDatabase m_connection;
     int m_depth = 0;
@@ -133,6 +152,8 @@ private:
     QList<Statement>* m_recorder = nullptr;
     QHash<QString, QList<QSqlQuery*>> m_idleCursors;
     bool m_reading = false;
+    QHash<DBElementData*, int> m_idChanges;
+    bool m_restorePending = false;
 };
 
 } // namespace Tessora

@@ -33,6 +33,8 @@ DBElementData::DBElementData(const DBElementData& other, bool keepId)
 
 DBElementData::~DBElementData()
 {
+    if (m_idJournal)
+        m_idJournal->forgetIdChange(this);
     releaseQueries();
     discardRemoved();
 }
@@ -111,8 +113,8 @@ void DBElementData::selectJoinedChildren(const QString& childTable, const QStrin
 
 void DBElementData::selectReferencing(const QString& column)
 {
-    selectChildrenWith(
-        QStringLiteral("SELECT * FROM %1 WHERE %1.%2 = ?").arg(QString::fromLatin1(m_table), column));
+    selectChildrenWith(QStringLiteral("SELECT * FROM %1 WHERE %1.%2 = ?")
+                           .arg(QString::fromLatin1(m_table), column));
 }
 
 bool DBElementData::nextChild()
@@ -173,6 +175,7 @@ bool DBElementData::saveRow(DB::Values values)
         return false;
     if (m_id > 0)
         return m_db->update(QString::fromLatin1(m_table), m_id, values);
+    m_db->noteIdChange(this, m_id);
     m_id = m_db->insert(QString::fromLatin1(m_table), values);
     return m_id > 0;
 }
@@ -277,6 +280,8 @@ bool DBElementData::deleteRow()
     if (m_id < 1)
         return true;
     const bool ok = m_db && m_db->deleteById(QString::fromLatin1(m_table), m_id);
+    if (m_db)
+        m_db->noteIdChange(this, m_id);
     m_id = 0;
     return ok;
 }

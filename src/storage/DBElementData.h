@@ -106,6 +106,8 @@ public:
     bool removeSelf();
 
 private:
+    friend class DB;
+
     void adopt(DB* db);
     int saveRecordWith(DB* db, const ParentLink* parent, const Refs* refs,
                        const DB::Values& values);
@@ -130,6 +132,8 @@ private:
     QVariantList m_related;
     bool m_relatedRead = false;
     QList<DBElement*> m_removed;
+    // The DB that noted a change of m_id during its current transaction.
+    DB* m_idJournal = nullptr;
 };
 
 } // namespace Tessora

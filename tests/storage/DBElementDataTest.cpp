@@ -135,6 +135,7 @@ private Q_SLOTS:
     void failingChildDoomsWholeSave_data();
     void failingChildDoomsWholeSave();
     void removeDeletesChildrenFirst();
+    void retriedSaveWritesWhatTheRollbackRemoved();
 
 private:
     QTemporaryDir m_dir;
@@ -330,6 +331,29 @@ void DBElementDataTest::removeDeletesChildrenFirst()
             deletes.append(statement.section(' ', 2, 2));
     QCOMPARE(deletes, QStringList({"JointParam", "JointParam", "Joint"}));
     QCOMPARE(trace.last(), QStringLiteral("COMMIT;"));
+}
+
+void DBElementDataTest::retriedSaveWritesWhatTheRollbackRemoved()
+{
+    Parent record;
+    for (double value : {1.0, 2.0, 3.0})
+        record.addChild(value);
+    record.children[1]->failing = true;
+    QVERIFY(record.save(&m_db) > 0);
+    QVERIFY(m_db.lastTransactionFailed());
+    QCOMPARE(m_db.count(QStringLiteral("JointParam")), 0);
+
+    // The user mends what failed and saves the same records again.
+    record.children[1]->failing = false;
+    const int id = record.save(&m_db);
+    QVERIFY(!m_db.lastTransactionFailed());
+    QVERIFY(id > 0);
+    QCOMPARE(m_db.count(QStringLiteral("Joint")), 1);
+    QCOMPARE(m_db.count(QStringLiteral("JointParam")), 3);
+    const Parent loaded(id, &m_db);
+    QCOMPARE(loaded.children.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(loaded.children[i]->value(), record.children[i]->value());
 }
 
 TESSORA_TEST_MAIN(DBElementDataTest)
