@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
 #include <memory>
@@ -50,6 +51,25 @@ QString createVersion1Library(const QTemporaryDir& dir, const QString& name)
             return {};
     }
     return path;
+}
+
+bool execStatements(const QString& path, const QStringList& statements)
+{
+    DB db;
+    if (db.open(path) != DB::Opened)
+        return false;
+    for (const QString& sql : statements) {
+        std::unique_ptr<QSqlQuery> query(db.exec(sql));
+        if (!query->isActive())
+            return false;
+    }
+    return true;
+}
+
+QByteArray fileContents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 int runCli(const QStringList& arguments, QString* out, QString* err)

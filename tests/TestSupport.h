@@ -20,18 +20,23 @@ QString createVersion1Library(const QTemporaryDir& dir,
 
 // Runs tessora-cli with the arguments; returns its exit code and fills the
 // captured outputs.
+// Runs each statement on the library at path; false at the first that fails.
+bool execStatements(const QString& path, const QStringList& statements);
+// The bytes of a file, empty when it cannot be read.
+QByteArray fileContents(const QString& path);
+
 int runCli(const QStringList& arguments, QString* out = nullptr, QString* err = nullptr);
 
 } // namespace Tessora::Test
 
 // QTEST_MAIN with an isolated environment: no test touches the user's settings.
-#define TESSORA_TEST_MAIN(TestClass)                                                              \
-    int main(int argc, char** argv)                                                               \
-    {                                                                                             \
-        Tessora::Test::isolateEnvironment();                                                      \
-        QApplication app(argc, argv);                                                             \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                  \
-        TestClass test;                                                                           \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                \
-        return QTest::qExec(&test, argc, argv);                                                   \
+#define TESSORA_TEST_MAIN(TestClass)                                                               \
+    int main(int argc, char** argv)                                                                \
+    {                                                                                              \
+        Tessora::Test::isolateEnvironment();                                                       \
+        QApplication app(argc, argv);                                                              \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        TestClass test;                                                                            \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&test, argc, argv);                                                    \
     }

@@ -66,31 +66,12 @@ QStringList messageTitles(const ScriptedPrompt& prompt)
     return titles;
 }
 
-bool exec(const QString& path, const QStringList& statements)
-{
-    DB db;
-    if (db.open(path) != DB::Opened)
-        return false;
-    for (const QString& sql : statements) {
-        std::unique_ptr<QSqlQuery> query(db.exec(sql));
-        if (!query->isActive())
-            return false;
-    }
-    return true;
-}
-
 int versionOf(const QString& path)
 {
     DB db;
     if (db.open(path) != DB::Opened)
         return -100;
     return Schema::structureVersion(&db);
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -114,7 +95,7 @@ QString libraryOfVersion(const QTemporaryDir& dir, const QString& version)
         statements << "UPDATE Meta SET DBStructVer = 3";
     else if (version == "non-number")
         statements << "UPDATE Meta SET DBStructVer = 'two'";
-    return exec(path, statements) ? path : QString();
+    return Test::execStatements(path, statements) ? path : QString();
 }
 
 const QString CorruptText = QStringLiteral(
@@ -533,7 +514,7 @@ void MainWindowTest::foreignSQLiteFileIsNotUpgraded()
         std::unique_ptr<QSqlQuery>(db.exec("CREATE TABLE Notes (Id INTEGER PRIMARY KEY, Text)"));
         std::unique_ptr<QSqlQuery>(db.exec("INSERT INTO Notes (Text) VALUES ('mine')"));
     }
-    const QByteArray before = contents(path);
+    const QByteArray before = Test::fileContents(path);
 
     Window window;
     if (quiet) {
@@ -552,7 +533,7 @@ void MainWindowTest::foreignSQLiteFileIsNotUpgraded()
     }
     verifyNoDatabase(*window);
     window.reset();
-    QCOMPARE(contents(path), before);
+    QCOMPARE(Test::fileContents(path), before);
 }
 
 void MainWindowTest::notADatabase_data()
@@ -577,7 +558,7 @@ void MainWindowTest::notADatabase()
     } else if (kind == "empty") {
         writeFile(path, QByteArray());
     } else if (kind == "truncated") {
-        writeFile(path, contents(Test::createLibrary(dir)).left(3000));
+        writeFile(path, Test::fileContents(Test::createLibrary(dir)).left(3000));
     } else {
         QVERIFY(QDir(dir.path()).mkdir("broken.ldb"));
     }
@@ -650,7 +631,7 @@ void MainWindowTest::indexesAddedWhenOpenedWritable()
         while (query->next())
             drops << "DROP INDEX " + query->value(0).toString();
     }
-    QVERIFY(exec(path, drops));
+    QVERIFY(Test::execStatements(path, drops));
 
     Window window = start(QString(), writable);
     prompt->stringAnswers << path;
@@ -784,7 +765,7 @@ void MainWindowTest::newDatabaseReplacesOpenFile()
     QTemporaryDir dir;
     const QString first = Test::createLibrary(dir, "first.ldb");
     const QString second = Test::createLibrary(dir, "second.ldb");
-    QVERIFY(exec(second, {"INSERT INTO Treatment (Name) VALUES ('Heat')"}));
+    QVERIFY(Test::execStatements(second, {"INSERT INTO Treatment (Name) VALUES ('Heat')"}));
     Window window = start(first);
     verifyOpen(*window, first, "first.ldb - Tessora");
 
@@ -871,11 +852,11 @@ void MainWindowTest::saveAs()
     QVERIFY(::link(QFile::encodeName(path).constData(),
                    QFile::encodeName(dir.filePath("hard.ldb")).constData()) == 0);
     Test::createLibrary(dir, "other.ldb");
-    QVERIFY(exec(path, {"INSERT INTO Treatment (Name) VALUES ('Marker')"}));
+    QVERIFY(Test::execStatements(path, {"INSERT INTO Treatment (Name) VALUES ('Marker')"}));
 
     Window window = start(path);
     verifyOpen(*window, path, "test.ldb - Tessora");
-    const QByteArray before = contents(path);
+    const QByteArray before = Test::fileContents(path);
 
     const QString previous = QDir::currentPath();
     QString answer = dir.filePath(target);
@@ -904,9 +885,9 @@ void MainWindowTest::saveAs()
     window.reset();
 
     // The original is untouched, and a copy is the same library.
-    QCOMPARE(contents(path), before);
+    QCOMPARE(Test::fileContents(path), before);
     if (!sameFile)
-        QCOMPARE(contents(expected), before);
+        QCOMPARE(Test::fileContents(expected), before);
     // No temporary file is left behind.
     QStringList expectedFiles{"hard.ldb", "link.ldb", "other.ldb", "test.ldb"};
     if (opened == "copy.ldb")
@@ -929,7 +910,7 @@ void MainWindowTest::saveAsFailure()
     const QString path = Test::createLibrary(dir);
     QVERIFY(QDir(dir.path()).mkdir("folder.ldb"));
     Window window = start(path);
-    const QByteArray before = contents(path);
+    const QByteArray before = Test::fileContents(path);
 
     prompt->stringAnswers << dir.filePath(target);
     window->saveAsDB();
@@ -941,7 +922,7 @@ void MainWindowTest::saveAsFailure()
     // The original is open again.
     verifyOpen(*window, path, "test.ldb - Tessora");
     window.reset();
-    QCOMPARE(contents(path), before);
+    QCOMPARE(Test::fileContents(path), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"test.ldb"});
 }
 

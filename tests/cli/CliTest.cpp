@@ -15,25 +15,6 @@ using namespace Tessora;
 
 namespace {
 
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool exec(const QString& path, const QStringList& statements)
-{
-    DB db;
-    if (db.open(path) != DB::Opened)
-        return false;
-    for (const QString& sql : statements) {
-        std::unique_ptr<QSqlQuery> query(db.exec(sql));
-        if (!query->isActive())
-            return false;
-    }
-    return true;
-}
-
 QStringList lines(const QString& text)
 {
     return text.split('\n', Qt::SkipEmptyParts);
@@ -116,7 +97,7 @@ void CliTest::newReplacesExistingFile()
 {
     QTemporaryDir dir;
     const QString path = Test::createLibrary(dir, "lib.ldb");
-    QVERIFY(exec(path, {"INSERT INTO Treatment (Name) VALUES ('Heat')"}));
+    QVERIFY(Test::execStatements(path, {"INSERT INTO Treatment (Name) VALUES ('Heat')"}));
     QCOMPARE(Test::runCli({"new", path}), 0);
     DB db;
     QCOMPARE(db.open(path), int(DB::Opened));
@@ -134,9 +115,10 @@ void CliTest::infoListsTablesInScriptOrder()
     QCOMPARE(lines(out).size(), 32);
 
     // Rows are counted; tables beyond the schema follow, by name.
-    QVERIFY(exec(path, {"INSERT INTO Treatment (Name) VALUES ('Heat')",
-                        "INSERT INTO Treatment (Name) VALUES ('Cold')", "CREATE TABLE Zeta (X)",
-                        "CREATE TABLE Alpha (X)", "INSERT INTO Alpha VALUES (1)"}));
+    QVERIFY(Test::execStatements(path, {"INSERT INTO Treatment (Name) VALUES ('Heat')",
+                                        "INSERT INTO Treatment (Name) VALUES ('Cold')",
+                                        "CREATE TABLE Zeta (X)", "CREATE TABLE Alpha (X)",
+                                        "INSERT INTO Alpha VALUES (1)"}));
     QCOMPARE(Test::runCli({"info", path}, &out), 0);
     QStringList expected = newLibraryInfo();
     expected.replace(expected.indexOf("Treatment\t0"), "Treatment\t2");
@@ -161,7 +143,7 @@ void CliTest::infoOfOldAndOddFiles()
     QFETCH(QString, firstLine);
     QTemporaryDir dir;
     const QString path = Test::createLibrary(dir);
-    QVERIFY(exec(path, setup));
+    QVERIFY(Test::execStatements(path, setup));
     QString out;
     QCOMPARE(Test::runCli({"info", path}, &out), 0);
     QCOMPARE(lines(out).first(), firstLine);
@@ -171,9 +153,10 @@ void CliTest::upgradeOldLibrary()
 {
     QTemporaryDir dir;
     const QString path = Test::createVersion1Library(dir);
-    QVERIFY(exec(path, {"INSERT INTO Morphology VALUES (1, 1, 'Wild Type')",
-                        "INSERT INTO Joint VALUES (1, 1)", "INSERT INTO Joint VALUES (2, 1)",
-                        "INSERT INTO Link VALUES (1, 3, 1, 2, 10.0, 0.5, 0, 0, 0)"}));
+    QVERIFY(Test::execStatements(
+        path, {"INSERT INTO Morphology VALUES (1, 1, 'Wild Type')",
+               "INSERT INTO Joint VALUES (1, 1)", "INSERT INTO Joint VALUES (2, 1)",
+               "INSERT INTO Link VALUES (1, 3, 1, 2, 10.0, 0.5, 0, 0, 0)"}));
     QString out, err;
     QCOMPARE(Test::runCli({"info", path}, &out), 0);
     QCOMPARE(lines(out).first(), QString("version\t1"));
@@ -196,12 +179,12 @@ void CliTest::upgradeCurrentLibraryDoesNothing()
 {
     QTemporaryDir dir;
     const QString path = Test::createLibrary(dir);
-    const QByteArray before = contents(path);
+    const QByteArray before = Test::fileContents(path);
     QString out, err;
     QCOMPARE(Test::runCli({"upgrade", path}, &out, &err), 0);
     QCOMPARE(out, QString("Nothing to do: %1 is at version 2.\n").arg(path));
     QCOMPARE(err, QString());
-    QCOMPARE(contents(path), before);
+    QCOMPARE(Test::fileContents(path), before);
 }
 
 void CliTest::upgradeRefusesReadOnlyFile()
@@ -209,7 +192,7 @@ void CliTest::upgradeRefusesReadOnlyFile()
     QTemporaryDir dir;
     const QString path = Test::createVersion1Library(dir);
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    const QByteArray before = contents(path);
+    const QByteArray before = Test::fileContents(path);
 
     QString out, err;
     int exitCode = -1;
@@ -244,7 +227,7 @@ void CliTest::upgradeRefusesReadOnlyFile()
                      "update the database structure (to version 2) to continue. However, the "
                      "database is read only and cannot be updated. Please,  make the database "
                      "writable and try again.\n"));
-    QCOMPARE(contents(path), before);
+    QCOMPARE(Test::fileContents(path), before);
 }
 
 void CliTest::upgradeLeavesForeignFileUnchanged()
@@ -256,13 +239,13 @@ void CliTest::upgradeLeavesForeignFileUnchanged()
         QVERIFY(db.create(path));
         std::unique_ptr<QSqlQuery>(db.exec("CREATE TABLE Notes (Text)"));
     }
-    const QByteArray before = contents(path);
+    const QByteArray before = Test::fileContents(path);
     QString out, err;
     QCOMPARE(Test::runCli({"upgrade", path}, &out, &err), 1);
     QCOMPARE(out, QString());
     QCOMPARE(lines(err).size(), 1);
     QVERIFY(err.contains("left unchanged"));
-    QCOMPARE(contents(path), before);
+    QCOMPARE(Test::fileContents(path), before);
 }
 
 void CliTest::failures_data()
@@ -309,14 +292,15 @@ void CliTest::failures()
         text.write("Just some notes.\n");
         QFile truncated(dir.filePath("truncated.ldb"));
         QVERIFY(truncated.open(QIODevice::WriteOnly));
-        truncated.write(contents(Test::createLibrary(dir)).left(2048));
+        truncated.write(Test::fileContents(Test::createLibrary(dir)).left(2048));
         QFile empty(dir.filePath("empty.ldb"));
         QVERIFY(empty.open(QIODevice::WriteOnly));
     }
-    QVERIFY(exec(Test::createLibrary(dir, "corrupt.ldb"), {"DELETE FROM Meta"}));
-    QVERIFY(exec(Test::createLibrary(dir, "newer.ldb"), {"UPDATE Meta SET DBStructVer = 3"}));
+    QVERIFY(Test::execStatements(Test::createLibrary(dir, "corrupt.ldb"), {"DELETE FROM Meta"}));
+    QVERIFY(Test::execStatements(Test::createLibrary(dir, "newer.ldb"),
+                                 {"UPDATE Meta SET DBStructVer = 3"}));
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    const QByteArray text = contents(dir.filePath("text.ldb"));
+    const QByteArray text = Test::fileContents(dir.filePath("text.ldb"));
 
     QString out, err;
     QCOMPARE(Test::runCli(arguments, &out, &err), 1);
@@ -326,7 +310,7 @@ void CliTest::failures()
     QVERIFY2(err.contains(message, Qt::CaseInsensitive), qPrintable(err));
     // Nothing was created or changed.
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
-    QCOMPARE(contents(dir.filePath("text.ldb")), text);
+    QCOMPARE(Test::fileContents(dir.filePath("text.ldb")), text);
 }
 
 void CliTest::help_data()
