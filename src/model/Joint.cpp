@@ -4,6 +4,7 @@
 #include "JointParam.h"
 #include "Link.h"
 #include "Morphology.h"
+#include "MorphologyRows.h"
 
 namespace Tessora {
 
@@ -13,10 +14,10 @@ Joint::Joint(Morphology* morphology) : m_data("Joint"), m_morphology(morphology)
         m_params.append(new JointParam(this, i));
 }
 
-Joint::Joint(Morphology* morphology, DBElementData& morphologyData)
+Joint::Joint(Morphology* morphology, DBElementData& morphologyData, const MorphologyRows& rows)
     : m_data("Joint", morphologyData), m_morphology(morphology)
 {
-    m_data.selectChildren(QStringLiteral("JointParam"), QStringLiteral("ParamInd"));
+    m_data.selectRows(rows.paramsByJoint().rowsOf(id()));
     while (m_data.nextChild())
         m_params.append(new JointParam(this, m_data));
     m_data.releaseQueries();

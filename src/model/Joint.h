@@ -12,6 +12,7 @@ class Link;
 class LinkSubJoint;
 class LinkType;
 class Morphology;
+class MorphologyRows;
 
 // A node of a morphology graph. Keeps the links that start or end here sorted
 // by their angle at this joint, and one parameter per angular gap between
@@ -21,7 +22,7 @@ class Joint : public DBElement
 public:
     // Four parameters with value 40.
     explicit Joint(Morphology* morphology);
-    Joint(Morphology* morphology, DBElementData& morphologyData);
+    Joint(Morphology* morphology, DBElementData& morphologyData, const MorphologyRows& rows);
     Joint(const Joint& other, Morphology* morphology, bool keepIds);
     ~Joint() override;
 

@@ -7,6 +7,7 @@
 #include "LinkSubJoint.h"
 #include "LinkType.h"
 #include "Morphology.h"
+#include "MorphologyRows.h"
 #include "Nerve.h"
 
 namespace Tessora {
@@ -20,7 +21,8 @@ Link::Link(LinkType* linkType, Joint* from, Joint* to, double dist, double ang, 
     registerWithJoints(true);
 }
 
-Link::Link(Morphology* morphology, DBElementData& morphologyData, const JointsById& joints)
+Link::Link(Morphology* morphology, DBElementData& morphologyData, const JointsById& joints,
+           const MorphologyRows& rows)
     : m_data("Link", morphologyData), m_morphology(morphology)
 {
     const QVariant type = m_data.value(1);
@@ -42,13 +44,13 @@ Link::Link(Morphology* morphology, DBElementData& morphologyData, const JointsBy
     m_inverted = m_data.value(8).toBool();
     m_numBones = m_data.value(9).toInt();
 
-    m_data.selectChildren(QStringLiteral("Digit"), QStringLiteral("Ang"));
+    m_data.selectRows(rows.digitsByLink().rowsOf(id()));
     while (m_data.nextChild())
         m_digits.append(new Digit(this, m_data));
-    m_data.selectChildren(QStringLiteral("Nerve"));
+    m_data.selectRows(rows.nervesByLink().rowsOf(id()));
     while (m_data.nextChild())
-        m_nerves.append(new Nerve(this, m_data));
-    m_data.selectChildren(QStringLiteral("LinkSubJoint"));
+        m_nerves.append(new Nerve(this, m_data, rows));
+    m_data.selectRows(rows.subJointsByLink().rowsOf(id()));
     while (m_data.nextChild())
         m_subJoints.append(new LinkSubJoint(this, m_data, joints));
     m_data.releaseQueries();

@@ -13,6 +13,7 @@ class Joint;
 class LinkSubJoint;
 class LinkType;
 class Morphology;
+class MorphologyRows;
 class Nerve;
 
 // A limb segment between two joints of a morphology, with its digits, nerves
@@ -28,7 +29,8 @@ public:
     Link(LinkType* linkType, Joint* from, Joint* to, double dist, double ang, bool side,
          bool reversed, bool inverted, int numBones);
     // Joints missing from the map (a damaged file) stay null.
-    Link(Morphology* morphology, DBElementData& morphologyData, const JointsById& joints);
+    Link(Morphology* morphology, DBElementData& morphologyData, const JointsById& joints,
+         const MorphologyRows& rows);
     Link(const Link& other, Morphology* morphology, const JointCopies& joints, bool keepIds);
     ~Link() override;
 

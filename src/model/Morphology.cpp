@@ -1,12 +1,12 @@
 #include "Morphology.h"
 
-#include "DB.h"
-
 #include "Catalogue.h"
 #include "Category.h"
+#include "DB.h"
 #include "Joint.h"
 #include "Link.h"
 #include "LinkSubJoint.h"
+#include "MorphologyRows.h"
 
 #include <QSqlQuery>
 #include <memory>
@@ -25,17 +25,18 @@ Morphology::Morphology(int id, DB* db) : m_data("Morphology", id, db)
         m_data.reportMissing("Category", category);
     m_name = m_data.value(2).toString();
 
+    const MorphologyRows rows(db, id);
     Link::JointsById jointsById;
     m_data.selectChildren(QStringLiteral("Joint"));
     while (m_data.nextChild()) {
-        auto* joint = new Joint(this, m_data);
+        auto* joint = new Joint(this, m_data, rows);
         m_joints.append(joint);
         jointsById.insert(joint->id(), joint);
     }
     m_data.selectJoinedChildren(QStringLiteral("Link"), QStringLiteral("FromJoint"),
                                 QStringLiteral("Joint"));
     while (m_data.nextChild())
-        m_links.append(new Link(this, m_data, jointsById));
+        m_links.append(new Link(this, m_data, jointsById, rows));
     m_data.releaseQueries();
 }
 

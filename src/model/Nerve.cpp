@@ -1,6 +1,7 @@
 #include "Nerve.h"
 
 #include "Link.h"
+#include "MorphologyRows.h"
 #include "NervePoint.h"
 
 namespace Tessora {
@@ -10,15 +11,15 @@ Nerve::Nerve(Link* link, double dist, double ang)
 {
 }
 
-Nerve::Nerve(Link* link, DBElementData& linkData) : m_data("Nerve", linkData), m_link(link)
+Nerve::Nerve(Link* link, DBElementData& linkData, const MorphologyRows& rows)
+    : m_data("Nerve", linkData), m_link(link)
 {
     const QVariant root = m_data.value(2);
-    m_rootPoint = new NervePoint(this, nullptr, root.toInt(), m_data.db());
-    if (m_rootPoint->id() == 0) {
+    m_data.selectRows(rows.pointsById().rowsOf(root.toInt()));
+    if (m_data.nextChild())
+        m_rootPoint = new NervePoint(this, nullptr, m_data, root.toInt(), rows);
+    else
         m_data.reportMissing("RootPoint", root);
-        delete m_rootPoint;
-        m_rootPoint = nullptr;
-    }
     m_data.releaseQueries();
 }
 

@@ -6,6 +6,7 @@
 namespace Tessora {
 
 class Link;
+class MorphologyRows;
 class NervePoint;
 
 // A nerve attached to a link: a tree of nerve points.
@@ -14,7 +15,7 @@ class Nerve : public DBElement
 public:
     // Creates the root point at (dist, ang).
     Nerve(Link* link, double dist, double ang);
-    Nerve(Link* link, DBElementData& linkData);
+    Nerve(Link* link, DBElementData& linkData, const MorphologyRows& rows);
     Nerve(const Nerve& other, Link* link, bool keepIds);
     ~Nerve() override;
 

@@ -1,5 +1,6 @@
 #include "NervePoint.h"
 
+#include "MorphologyRows.h"
 #include "Nerve.h"
 
 namespace Tessora {
@@ -9,26 +10,19 @@ NervePoint::NervePoint(Nerve* nerve, NervePoint* parent, double dist, double ang
 {
 }
 
-NervePoint::NervePoint(Nerve* nerve, NervePoint* parent, int id, DB* db)
-    : m_data("NervePoint", id, db), m_nerve(nerve), m_parent(parent)
-{
-    if (m_data.value(0).isNull()) {
-        m_data.releaseQueries();
-        m_data.setId(0);
-        return;
-    }
-    loadColumnsAndChildren(id);
-}
-
-NervePoint::NervePoint(Nerve* nerve, NervePoint* parent, DBElementData& parentData, int rootId)
+NervePoint::NervePoint(Nerve* nerve, NervePoint* parent, DBElementData& parentData, int rootId,
+                       const MorphologyRows& rows)
     : m_data("NervePoint", parentData), m_nerve(nerve), m_parent(parent)
 {
     // Every point has one parent, so the only point a walk down the tree can
     // meet again is the one it started from: its ParentPoint chain is a loop.
-    if (m_data.id() == rootId)
+    if (parent && m_data.id() == rootId) {
         m_data.releaseQueries();
-    else
-        loadColumnsAndChildren(rootId);
+        return;
+    }
+    m_dist = m_data.value(2).toDouble();
+    m_ang = m_data.value(3).toDouble();
+    loadChildren(rootId, rows);
 }
 
 NervePoint::NervePoint(const NervePoint& other, Nerve* nerve, NervePoint* parent, bool keepIds)
@@ -45,13 +39,11 @@ NervePoint::~NervePoint()
     qDeleteAll(m_children);
 }
 
-void NervePoint::loadColumnsAndChildren(int rootId)
+void NervePoint::loadChildren(int rootId, const MorphologyRows& rows)
 {
-    m_dist = m_data.value(2).toDouble();
-    m_ang = m_data.value(3).toDouble();
-    m_data.selectReferencing(QStringLiteral("ParentPoint"));
+    m_data.selectRows(rows.pointsByParent().rowsOf(id()));
     while (m_data.nextChild()) {
-        auto* child = new NervePoint(m_nerve, this, m_data, rootId);
+        auto* child = new NervePoint(m_nerve, this, m_data, rootId, rows);
         if (child->id() == rootId) {
             child->m_data.reportProblem(QStringLiteral("ParentPoint chain forms a loop"));
             delete child;

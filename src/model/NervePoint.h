@@ -7,6 +7,7 @@
 
 namespace Tessora {
 
+class MorphologyRows;
 class Nerve;
 
 // A point of a nerve tree; the root has no parent point. Points do not refer
@@ -15,9 +16,10 @@ class NervePoint : public DBElement
 {
 public:
     NervePoint(Nerve* nerve, NervePoint* parent, double dist, double ang);
-    // Loads the point and its subtree. When the row is missing the point is
-    // left with id 0 (the nerve then drops it).
-    NervePoint(Nerve* nerve, NervePoint* parent, int id, DB* db);
+    // Loads the point on which parentData's child walk stands, and its
+    // subtree; rootId is the nerve's root point.
+    NervePoint(Nerve* nerve, NervePoint* parent, DBElementData& parentData, int rootId,
+               const MorphologyRows& rows);
     NervePoint(const NervePoint& other, Nerve* nerve, NervePoint* parent, bool keepIds);
     ~NervePoint() override;
 
@@ -40,8 +42,7 @@ public:
     void removePoint();
 
 private:
-    NervePoint(Nerve* nerve, NervePoint* parent, DBElementData& parentData, int rootId);
-    void loadColumnsAndChildren(int rootId);
+    void loadChildren(int rootId, const MorphologyRows& rows);
 
     DBElementData m_data;
     Nerve* m_nerve;

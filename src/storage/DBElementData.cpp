@@ -1,5 +1,7 @@
 #include "DBElementData.h"
 
+#include "ChildRows.h"
+
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <memory>
@@ -19,11 +21,15 @@ DBElementData::DBElementData(const char* table, int id, DB* db) : m_table(table)
 DBElementData::DBElementData(const char* table, const DBElementData& parent)
     : m_table(table), m_db(parent.m_db)
 {
-    if (parent.m_children && parent.m_children->isValid()) {
-        m_row = rowOf(parent.m_children, parent.m_childColumns);
-        m_rowRead = true;
-        m_id = m_row.value(0).toInt();
+    if (parent.m_childRows) {
+        m_row = parent.m_childRows->value(parent.m_childRow);
+    } else if (parent.m_children && parent.m_children->isValid()) {
+        m_row = ChildRows::currentRow(*parent.m_children, parent.m_childColumns);
+    } else {
+        return;
     }
+    m_rowRead = true;
+    m_id = m_row.value(0).toInt();
 }
 
 DBElementData::DBElementData(const DBElementData& other, bool keepId)
@@ -46,21 +52,12 @@ void DBElementData::assign(const DBElementData& other)
     m_db = other.m_db;
 }
 
-QVariantList DBElementData::rowOf(QSqlQuery* query, int columns)
-{
-    QVariantList row;
-    row.reserve(columns);
-    for (int column = 0; column < columns; ++column)
-        row.append(query->value(column));
-    return row;
-}
-
 QVariantList DBElementData::firstRow(const QString& sql, int id) const
 {
     QSqlQuery* query = m_db->acquire(sql, {id});
     QVariantList row;
     if (query->next())
-        row = rowOf(query, query->record().count());
+        row = ChildRows::currentRow(*query, query->record().count());
     m_db->release(query);
     return row;
 }
@@ -81,9 +78,7 @@ QVariant DBElementData::value(int column)
 
 void DBElementData::selectChildrenWith(const QString& sql)
 {
-    if (m_children)
-        m_childrenDb->release(m_children);
-    m_children = nullptr;
+    releaseChildren();
     if (!m_db)
         return;
     m_childrenDb = m_db;
@@ -111,15 +106,27 @@ void DBElementData::selectJoinedChildren(const QString& childTable, const QStrin
                            .arg(childTable, linkColumn, viaTable, QString::fromLatin1(m_table)));
 }
 
-void DBElementData::selectReferencing(const QString& column)
+void DBElementData::selectRows(const QList<QVariantList>& rows)
 {
-    selectChildrenWith(QStringLiteral("SELECT * FROM %1 WHERE %1.%2 = ?")
-                           .arg(QString::fromLatin1(m_table), column));
+    releaseChildren();
+    m_childRows = &rows;
+    m_childRow = -1;
 }
 
 bool DBElementData::nextChild()
 {
+    if (m_childRows)
+        return ++m_childRow < m_childRows->size();
     return m_children && m_children->next();
+}
+
+void DBElementData::releaseChildren()
+{
+    if (m_children)
+        m_childrenDb->release(m_children);
+    m_children = nullptr;
+    m_childrenDb = nullptr;
+    m_childRows = nullptr;
 }
 
 void DBElementData::selectRelated(const QString& table, int id)
@@ -139,10 +146,7 @@ QVariant DBElementData::relatedValue(int column) const
 
 void DBElementData::releaseQueries()
 {
-    if (m_children)
-        m_childrenDb->release(m_children);
-    m_children = nullptr;
-    m_childrenDb = nullptr;
+    releaseChildren();
     m_row.clear();
     m_rowRead = false;
     m_related.clear();

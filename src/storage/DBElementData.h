@@ -39,7 +39,6 @@ public:
 
     const char* table() const { return m_table; }
     int id() const { return m_id; }
-    void setId(int id) { m_id = id; }
     DB* db() const { return m_db; }
 
     // Reading
@@ -48,7 +47,9 @@ public:
     void selectChildren(const QString& childTable, const QString& orderBy);
     void selectJoinedChildren(const QString& childTable, const QString& linkColumn,
                               const QString& viaTable);
-    void selectReferencing(const QString& column);
+    // Walks rows read beforehand (one group of a ChildRows, which must outlive
+    // the walk) as if they were a child selection.
+    void selectRows(const QList<QVariantList>& rows);
     bool nextChild();
     void selectRelated(const QString& table, int id);
     QVariant relatedValue(int column) const;
@@ -116,7 +117,7 @@ private:
     int m_id = 0;
     DB* m_db = nullptr;
     void selectChildrenWith(const QString& sql);
-    static QVariantList rowOf(QSqlQuery* query, int columns);
+    void releaseChildren();
     // Reads the first row of a statement through a pooled cursor.
     QVariantList firstRow(const QString& sql, int id) const;
 
@@ -129,6 +130,9 @@ private:
     QSqlQuery* m_children = nullptr;
     DB* m_childrenDb = nullptr;
     int m_childColumns = 0;
+    // Or rows read beforehand, and the one the walk stands on.
+    const QList<QVariantList>* m_childRows = nullptr;
+    qsizetype m_childRow = -1;
     QVariantList m_related;
     bool m_relatedRead = false;
     QList<DBElement*> m_removed;

@@ -98,6 +98,7 @@ private Q_SLOTS:
     void cleanup();
     void richMorphologyRoundTrip();
     void storedValuesKeptAsStored();
+    void loadingReadsEachTableOnce();
     void copies();
     void assignment();
     void replaceContentReplacesRows();
@@ -201,6 +202,33 @@ void MorphologyPersistenceTest::storedValuesKeptAsStored()
     QVERIFY(copy.isEqual(loaded));
     copy.links()[2]->digits()[0]->setNumBones(9);
     QVERIFY(!copy.isEqual(loaded));
+}
+
+// Statements per load must not grow with the size of the graph, and each
+// morphology must get only its own parts when several share the tables.
+void MorphologyPersistenceTest::loadingReadsEachTableOnce()
+{
+    const int first = saveRich(QStringLiteral("First"));
+    std::unique_ptr<Morphology> second(Test::richMorphology(QStringLiteral("Second")));
+    const int secondId = second->save(&m_db);
+    Morphology small(Catalogue::category(2));
+    small.setName(QStringLiteral("Small"));
+    small.addJoint();
+    const int smallId = small.save(&m_db);
+    QVERIFY(first > 0 && secondId > 0 && smallId > 0);
+
+    QStringList richTrace, smallTrace;
+    m_db.setTrace(&richTrace);
+    Morphology loaded(secondId, &m_db);
+    m_db.setTrace(&smallTrace);
+    Morphology loadedSmall(smallId, &m_db);
+    m_db.setTrace(nullptr);
+
+    QVERIFY(loaded.isEqual(*second));
+    QCOMPARE(ids(records(loaded)), ids(records(*second)));
+    QVERIFY(loadedSmall.isEqual(small));
+    QCOMPARE(richTrace.size(), smallTrace.size());
+    QVERIFY(richTrace.size() <= 12);
 }
 
 void MorphologyPersistenceTest::copies()
