@@ -1,9 +1,11 @@
+#include "HeapTuning.h"
 #include "MainWindow.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    Tessora::HeapTuning::keepFreedMemory();
     QApplication app(argc, argv);
     const QStringList arguments = QApplication::arguments();
     // The first argument, when there is one, is the library file to open.

@@ -1,4 +1,5 @@
 #include "CliCommand.h"
+#include "HeapTuning.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -31,6 +32,7 @@ void printUsage(QTextStream& stream)
 
 int main(int argc, char** argv)
 {
+    Tessora::HeapTuning::keepFreedMemory();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tessora-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TESSORA_VERSION));

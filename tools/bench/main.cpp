@@ -1,23 +1,23 @@
 // tessora-bench: how Tessora scales on a large library. Every figure is the
 // median of five runs after a warm-up, measured against a reference done the
 // plainest way in the same run; see the README's performance section.
-#include "Figure.h"
-#include "LibraryGenerator.h"
-#include "ReferenceTreeWalk.h"
-#include "SaveReplay.h"
-#include "Timing.h"
-
 #include "Catalogue.h"
 #include "DB.h"
 #include "ElementListWidget.h"
 #include "Experiment.h"
+#include "Figure.h"
+#include "HeapTuning.h"
+#include "LibraryGenerator.h"
 #include "ListKind.h"
 #include "Manipulation.h"
 #include "Morphology.h"
 #include "NaturalSortProxyModel.h"
+#include "ReferenceTreeWalk.h"
+#include "SaveReplay.h"
 #include "Schema.h"
 #include "SearchResultOrder.h"
 #include "SearchStatement.h"
+#include "Timing.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -97,7 +97,8 @@ double BenchRun::stepThrough(const QString& sql) const
 
 int BenchRun::rowCount(const QString& sql) const
 {
-    std::unique_ptr<QSqlQuery> query(m_db->exec(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(sql)));
+    std::unique_ptr<QSqlQuery> query(
+        m_db->exec(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(sql)));
     return query->next() ? query->value(0).toInt() : 0;
 }
 
@@ -173,9 +174,9 @@ void BenchRun::searchFigures()
                     buildSearchStatement(type, field, op, text, m_db);
                 if (!statement)
                     return;
-                std::unique_ptr<QSqlQueryModel> model(
-                    statement->bindsText ? m_db->queryModel(statement->text, text)
-                                         : m_db->queryModel(statement->text));
+                std::unique_ptr<QSqlQueryModel> model(statement->bindsText
+                                                          ? m_db->queryModel(statement->text, text)
+                                                          : m_db->queryModel(statement->text));
                 NaturalSortProxyModel proxy;
                 proxy.setSourceModel(model.get());
                 sortSearchResult(&proxy, Qt::AscendingOrder);
@@ -204,15 +205,15 @@ void BenchRun::treeFigures()
     for (const Tree& tree : trees) {
         std::optional<SearchStatement> fast;
         SearchStatement plain;
-        const double value =
-            medianMs([&] { fast = buildSearchStatement(tree.type, tree.field, Containing, text, m_db); });
+        const double value = medianMs(
+            [&] { fast = buildSearchStatement(tree.type, tree.field, Containing, text, m_db); });
         const double reference = medianMs([&] {
             ReferenceTreeWalk walk(m_db, Containing, text);
             plain = tree.usingMorphology ? walk.usingMorphologyStatement()
                                          : walk.usedInManipulationStatement();
         });
-        Figure figure{QString::fromLatin1(tree.name), value, QStringLiteral("ms"), reference,
-                      Figure::Target::RatioAtLeast, TreeTarget};
+        Figure figure{QString::fromLatin1(tree.name), value,     QStringLiteral("ms"), reference,
+                      Figure::Target::RatioAtLeast,   TreeTarget};
         figure.identical = fast && rows(*fast, text) == rows(plain, text);
         add(figure);
     }
@@ -227,18 +228,18 @@ void BenchRun::loadFigures()
         QStringList tables;
         std::function<void(int)> load;
     };
-    const QStringList morphologyTables{"Morphology", "Joint",  "JointParam", "Link",
+    const QStringList morphologyTables{"Morphology", "Joint", "JointParam", "Link",
                                        "Digit",      "Nerve", "NervePoint", "LinkSubJoint"};
-    QStringList manipulationTables{"Manipulation",      "ManipulationAction",
-                                   "MorphologyAction",  "RemoveAction",
-                                   "CropAction",        "JoinAction",
-                                   "IrradiationAction", "ReverseAction",
-                                   "RelocateAction",    "RemoveActionAreaPoint",
-                                   "CropActionAreaPoint", "IrradiationActionAreaPoint",
-                                   "RelocateActionAreaPoint"};
+    QStringList manipulationTables{
+        "Manipulation",           "ManipulationAction",  "MorphologyAction",
+        "RemoveAction",           "CropAction",          "JoinAction",
+        "IrradiationAction",      "ReverseAction",       "RelocateAction",
+        "RemoveActionAreaPoint",  "CropActionAreaPoint", "IrradiationActionAreaPoint",
+        "RelocateActionAreaPoint"};
     manipulationTables += morphologyTables;
-    QStringList experimentTables{"Experiment", "ExperimentTreatment", "Treatment", "ResultSet",
-                                 "ResultantMorphology", "Publication", "Species"};
+    QStringList experimentTables{"Experiment", "ExperimentTreatment", "Treatment",
+                                 "ResultSet",  "ResultantMorphology", "Publication",
+                                 "Species"};
     experimentTables += manipulationTables;
     DB* db = m_db;
     const Load loads[] = {
@@ -296,7 +297,8 @@ void BenchRun::saveFigures(quint64 seed)
              Figure::Target::RatioAtMost, SaveTarget});
     };
     measure("save.morphology", [&]() -> std::unique_ptr<DBElement> {
-        return generator.makeMorphology(category, 40, QStringLiteral("Bench save %1").arg(++serial));
+        return generator.makeMorphology(category, 40,
+                                        QStringLiteral("Bench save %1").arg(++serial));
     });
     measure("save.manipulation", [&]() -> std::unique_ptr<DBElement> {
         return generator.makeManipulation(category, 12,
@@ -370,26 +372,30 @@ bool ensureLibrary(const QString& path, quint64 seed, double scale)
 
 int main(int argc, char** argv)
 {
+    HeapTuning::keepFreedMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tessora-bench"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Measures how Tessora scales on a large library."));
+    parser.setApplicationDescription(
+        QStringLiteral("Measures how Tessora scales on a large library."));
     parser.addHelpOption();
     const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("Generator seed."),
                                         QStringLiteral("N"), QStringLiteral("1"));
     const QCommandLineOption scaleOption(QStringLiteral("scale"),
                                          QStringLiteral("Multiplies every library size."),
                                          QStringLiteral("F"), QStringLiteral("1"));
-    const QCommandLineOption quickOption(QStringLiteral("quick"), QStringLiteral("Same as --scale 0.1."));
+    const QCommandLineOption quickOption(QStringLiteral("quick"),
+                                         QStringLiteral("Same as --scale 0.1."));
     const QCommandLineOption jsonOption(QStringLiteral("json"),
                                         QStringLiteral("Also write the figures as JSON to FILE."),
                                         QStringLiteral("FILE"));
     const QCommandLineOption cacheOption(
         QStringLiteral("cache"), QStringLiteral("Where generated libraries are kept."),
-        QStringLiteral("DIR"), QCoreApplication::applicationDirPath() + QStringLiteral("/bench-libraries"));
+        QStringLiteral("DIR"),
+        QCoreApplication::applicationDirPath() + QStringLiteral("/bench-libraries"));
     const QCommandLineOption probeOption(QStringLiteral("memory-probe"),
                                          QStringLiteral("Internal: measure the list tabs' memory."),
                                          QStringLiteral("FILE"));
@@ -398,8 +404,14 @@ int main(int argc, char** argv)
         QStringLiteral("Only write a generated library of the given scale to FILE (which must not "
                        "exist yet), for trying the application on."),
         QStringLiteral("FILE"));
+    const QCommandLineOption onlyOption(
+        QStringLiteral("only"),
+        QStringLiteral(
+            "Only the comma-separated groups of figures named (list, search, tree, load, "
+            "save, memory)."),
+        QStringLiteral("GROUPS"));
     parser.addOptions({seedOption, scaleOption, quickOption, jsonOption, cacheOption, probeOption,
-                       generateOption});
+                       generateOption, onlyOption});
     parser.process(app);
 
     if (parser.isSet(probeOption))
@@ -433,25 +445,30 @@ int main(int argc, char** argv)
     Catalogue::loadCatalogue(&db);
     out() << "# NAME\tVALUE\tUNIT\tREFERENCE\tRATIO\tTARGET\tVERDICT" << Qt::endl;
     BenchRun bench(&db, file);
-    bench.listFigures();
-    bench.searchFigures();
-    bench.treeFigures();
-    bench.loadFigures();
-    bench.saveFigures(seed);
-    bench.memoryFigure();
+    const QStringList only = parser.value(onlyOption).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QList<QPair<QString, std::function<void()>>> groups{
+        {QStringLiteral("list"), [&] { bench.listFigures(); }},
+        {QStringLiteral("search"), [&] { bench.searchFigures(); }},
+        {QStringLiteral("tree"), [&] { bench.treeFigures(); }},
+        {QStringLiteral("load"), [&] { bench.loadFigures(); }},
+        {QStringLiteral("save"), [&] { bench.saveFigures(seed); }},
+        {QStringLiteral("memory"), [&] { bench.memoryFigure(); }},
+    };
+    for (const auto& [group, measure] : groups)
+        if (only.isEmpty() || only.contains(group))
+            measure();
 
     if (parser.isSet(jsonOption)) {
         QJsonArray figures;
         for (const Figure& figure : bench.figures())
             figures.append(figure.json());
         QFile json(parser.value(jsonOption));
-        if (!json.open(QIODevice::WriteOnly)
-            || json.write(QJsonDocument(QJsonObject{{QStringLiteral("library"), file},
-                                                    {QStringLiteral("scale"), scale},
-                                                    {QStringLiteral("seed"), qint64(seed)},
-                                                    {QStringLiteral("figures"), figures}})
-                              .toJson())
-                   < 0) {
+        if (!json.open(QIODevice::WriteOnly) ||
+            json.write(QJsonDocument(QJsonObject{{QStringLiteral("library"), file},
+                                                 {QStringLiteral("scale"), scale},
+                                                 {QStringLiteral("seed"), qint64(seed)},
+                                                 {QStringLiteral("figures"), figures}})
+                           .toJson()) < 0) {
             QTextStream(stderr) << "tessora-bench: cannot write " << json.fileName() << '\n';
             return 1;
         }
