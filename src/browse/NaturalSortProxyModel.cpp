@@ -45,12 +45,41 @@ qsizetype skipDigits(QStringView text, qsizetype i)
     return i;
 }
 
+bool isAsciiDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
 // Every number token has a value, whatever script its digits come from, and
 // one too long for a double reads as infinity. Comparing some number tokens
 // by value and others as text would make the order circular (2 < 10 by value,
 // 10 < 1\u0663 and 1\u0663 < 2 as text), and no sort can honour that.
 double numberValue(QStringView digits)
 {
+    // The common case, a few ASCII digits, without the general conversion.
+    // Up to 15 digits the integer is exact in a double, and dividing it by an
+    // exact power of ten rounds just as a full decimal conversion does.
+    quint64 whole = 0;
+    int count = 0;
+    int decimals = -1;
+    for (const QChar c : digits) {
+        if (c == u'.') {
+            decimals = 0;
+        } else if (isAsciiDigit(c.unicode()) && count < 15) {
+            whole = whole * 10 + (c.unicode() - u'0');
+            ++count;
+            decimals += decimals >= 0 ? 1 : 0;
+        } else {
+            count = -1;
+            break;
+        }
+    }
+    if (count >= 0) {
+        static constexpr double powersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        return double(whole) / powersOfTen[std::max(decimals, 0)];
+    }
+
     QVarLengthArray<QChar, 32> ascii;
     for (qsizetype i = 0; i < digits.size();) {
         qsizetype units = 0;
@@ -60,11 +89,6 @@ double numberValue(QStringView digits)
     }
     // Out of range, the conversion gives infinity or 0, the values nearest.
     return QStringView(ascii.data(), ascii.size()).toDouble();
-}
-
-bool isAsciiDigit(char16_t c)
-{
-    return c >= u'0' && c <= u'9';
 }
 
 // Appends the key of text to codes. Plain ASCII, the bulk of most lists,

@@ -96,6 +96,16 @@ private slots:
                                                  << "3a" << false << 0;
         QTest::newRow("trailing dot below fraction") << "3."
                                                      << "3.5" << false << -1;
+        // Short ASCII numbers take a quicker conversion than long ones; both
+        // must give the same values.
+        QTest::newRow("15 digits below 16 digits") << "n999999999999999"
+                                                   << "n1000000000000000" << false << -1;
+        QTest::newRow("short fraction below its long neighbour")
+            << "a0.3"
+            << "a0.30000000000000004" << false << -1;
+        QTest::newRow("short and long forms of a value are equal")
+            << "a0.5"
+            << "a0.50000000000000000" << false << 0;
         QTest::newRow("number too long for a double") << fourHundredDigits << "20" << false << 1;
         QTest::newRow("other script digits") << arabicThree << arabicFour << false << -1;
         QTest::newRow("other script digits by value") << "a" + arabicThree << "a10" << false << -1;

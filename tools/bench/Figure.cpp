@@ -55,12 +55,10 @@ QString Figure::line() const
 
 QJsonObject Figure::json() const
 {
-    QJsonObject object{{QStringLiteral("name"), name},
-                       {QStringLiteral("value"), value},
-                       {QStringLiteral("unit"), unit},
-                       {QStringLiteral("reference"), reference},
-                       {QStringLiteral("ratio"), shownRatio()},
-                       {QStringLiteral("target"), targetText()}};
+    QJsonObject object{
+        {QStringLiteral("name"), name},          {QStringLiteral("value"), value},
+        {QStringLiteral("unit"), unit},          {QStringLiteral("reference"), reference},
+        {QStringLiteral("ratio"), shownRatio()}, {QStringLiteral("target"), targetText()}};
     const std::optional<bool> verdict = pass();
     object.insert(QStringLiteral("pass"), verdict ? QJsonValue(*verdict) : QJsonValue());
     return object;

@@ -9,7 +9,13 @@ namespace Tessora::Bench {
 // One measured figure: a value against a reference measured in the same run.
 struct Figure
 {
-    enum class Target { None, RatioAtMost, RatioAtLeast, Identical };
+    enum class Target
+    {
+        None,
+        RatioAtMost,
+        RatioAtLeast,
+        Identical
+    };
 
     QString name;
     double value = 0;

@@ -37,15 +37,15 @@ namespace {
 
 constexpr int Batch = 250;
 
-const char* const MorphologyWords[] = {"Limb", "limb", "Stage", "Wing", "Leg", "Arm, short",
-                                       "Regenerate", "Stump", "Blastema"};
-const char* const ManipulationWords[] = {"Graft", "graft", "Amputation", "Rotation", "Crop",
-                                         "Join, double", "Irradiated", "Reversal"};
+const char* const MorphologyWords[] = {"Limb",       "limb",       "Stage", "Wing",    "Leg",
+                                       "Arm, short", "Regenerate", "Stump", "Blastema"};
+const char* const ManipulationWords[] = {"Graft", "graft",        "Amputation", "Rotation",
+                                         "Crop",  "Join, double", "Irradiated", "Reversal"};
 const char* const ExperimentWords[] = {"Exp", "exp", "Trial", "Series", "Run, late", "Batch"};
-const char* const TreatmentWords[] = {"Retinoic acid", "Thyroxine", "Colchicine", "Vitamin A",
-                                      "Beryllium", "Hormone, mix"};
-const char* const SpeciesWords[] = {"Ambystoma", "Notophthalmus", "Xenopus", "Triturus",
-                                    "Pleurodeles", "Gryllus", "Periplaneta", "Procambarus"};
+const char* const TreatmentWords[] = {"Retinoic acid", "Thyroxine", "Colchicine",
+                                      "Vitamin A",     "Beryllium", "Hormone, mix"};
+const char* const SpeciesWords[] = {"Ambystoma",   "Notophthalmus", "Xenopus",     "Triturus",
+                                    "Pleurodeles", "Gryllus",       "Periplaneta", "Procambarus"};
 const char* const TitleWords[] = {"Pattern formation in", "Regeneration of", "limb axis",
                                   "Supernumerary limbs in", "The stump, the blastema and"};
 
@@ -119,9 +119,9 @@ std::unique_ptr<Morphology> LibraryGenerator::makeMorphology(Category* category,
         Joint* from = chance(0.7) ? joints.last() : joints.at(uniform(0, int(joints.size()) - 1));
         Joint* to = morphology->addJoint();
         joints.append(to);
-        Link* link = morphology->addLink(type, from, to, real(20, 80), real(0, 2 * M_PI),
-                                         chance(0.5), chance(0.1), chance(0.05),
-                                         Catalogue::defaultNumBones(type->id()));
+        Link* link =
+            morphology->addLink(type, from, to, real(20, 80), real(0, 2 * M_PI), chance(0.5),
+                                chance(0.1), chance(0.05), Catalogue::defaultNumBones(type->id()));
         if (chance(0.3))
             for (int d = uniform(1, 5); d > 0; --d)
                 link->addDigit(real(5, 60), real(0, 2 * M_PI), uniform(1, 4));
@@ -133,9 +133,8 @@ std::unique_ptr<Morphology> LibraryGenerator::makeMorphology(Category* category,
                                   ->addChild(real(5, 30), real(0, 2 * M_PI)));
         }
         if (chance(0.05) && morphology->links().size() + 1 < links)
-            link->addSubJoint(real(5, 60), real(0, 2 * M_PI), type, real(20, 60),
-                              real(0, 2 * M_PI), chance(0.5), false, false,
-                              Catalogue::defaultNumBones(type->id()));
+            link->addSubJoint(real(5, 60), real(0, 2 * M_PI), type, real(20, 60), real(0, 2 * M_PI),
+                              chance(0.5), false, false, Catalogue::defaultNumBones(type->id()));
     }
     return morphology;
 }
@@ -266,67 +265,91 @@ bool LibraryGenerator::generate(const LibrarySize& size)
     bool ok = true;
 
     // One "Wild Type" per category: what every new manipulation starts from.
-    ok = saveInBatches(int(categories.size()), &m_morphologies, [&](int i) {
-        return makeMorphology(categoryOf(i), 6,
-                              QStringLiteral("Wild Type %1").arg(categoryOf(i)->name()));
-    }) && ok;
-    ok = saveInBatches(size.morphologies - int(categories.size()), &m_morphologies, [&](int i) {
-        return makeMorphology(categoryOf(i), uniform(5, 40),
-                              elementName(MorphologyWords, int(std::size(MorphologyWords)), i));
-    }) && ok;
-    ok = saveInBatches(size.manipulations, &m_manipulations, [&](int i) {
-        return makeManipulation(categoryOf(i), uniform(1, 12),
-                                elementName(ManipulationWords, int(std::size(ManipulationWords)), i));
-    }) && ok;
-    ok = saveInBatches(size.treatments, &m_treatments, [&](int i) {
-        auto treatment = std::make_unique<Treatment>();
-        treatment->setName(elementName(TreatmentWords, int(std::size(TreatmentWords)), i));
-        return treatment;
-    }) && ok;
-    ok = saveInBatches(size.species, &m_species, [&](int i) {
-        auto species = std::make_unique<Species>(categoryOf(i));
-        species->setName(elementName(SpeciesWords, int(std::size(SpeciesWords)), i));
-        return species;
-    }) && ok;
-    ok = saveInBatches(size.publications, &m_publications, [&](int i) {
-        auto publication = std::make_unique<Publication>();
-        publication->setTitle(elementName(TitleWords, int(std::size(TitleWords)), i));
-        publication->setYear(uniform(1950, 2026));
-        if (chance(0.7))
-            publication->setUrl(QStringLiteral("https://doi.org/10.1000/regen.%1").arg(i));
-        return publication;
-    }) && ok;
+    ok = saveInBatches(int(categories.size()), &m_morphologies,
+                       [&](int i) {
+                           return makeMorphology(
+                               categoryOf(i), 6,
+                               QStringLiteral("Wild Type %1").arg(categoryOf(i)->name()));
+                       }) &&
+         ok;
+    ok = saveInBatches(size.morphologies - int(categories.size()), &m_morphologies,
+                       [&](int i) {
+                           return makeMorphology(
+                               categoryOf(i), uniform(5, 40),
+                               elementName(MorphologyWords, int(std::size(MorphologyWords)), i));
+                       }) &&
+         ok;
+    ok =
+        saveInBatches(size.manipulations, &m_manipulations,
+                      [&](int i) {
+                          return makeManipulation(
+                              categoryOf(i), uniform(1, 12),
+                              elementName(ManipulationWords, int(std::size(ManipulationWords)), i));
+                      }) &&
+        ok;
+    ok = saveInBatches(size.treatments, &m_treatments,
+                       [&](int i) {
+                           auto treatment = std::make_unique<Treatment>();
+                           treatment->setName(
+                               elementName(TreatmentWords, int(std::size(TreatmentWords)), i));
+                           return treatment;
+                       }) &&
+         ok;
+    ok = saveInBatches(size.species, &m_species,
+                       [&](int i) {
+                           auto species = std::make_unique<Species>(categoryOf(i));
+                           species->setName(
+                               elementName(SpeciesWords, int(std::size(SpeciesWords)), i));
+                           return species;
+                       }) &&
+         ok;
+    ok = saveInBatches(
+             size.publications, &m_publications,
+             [&](int i) {
+                 auto publication = std::make_unique<Publication>();
+                 publication->setTitle(elementName(TitleWords, int(std::size(TitleWords)), i));
+                 publication->setYear(uniform(1950, 2026));
+                 if (chance(0.7))
+                     publication->setUrl(QStringLiteral("https://doi.org/10.1000/regen.%1").arg(i));
+                 return publication;
+             }) &&
+         ok;
 
-    ok = saveInBatches<Experiment>(size.experiments, nullptr, [&](int i) {
-        auto experiment = std::make_unique<Experiment>();
-        experiment->setName(elementName(ExperimentWords, int(std::size(ExperimentWords)), i));
-        const Manipulation& manipulation =
-            *m_manipulations[uniform(0, int(m_manipulations.size()) - 1)];
-        experiment->setManipulation(new Manipulation(manipulation, true));
-        experiment->setPublication(
-            new Publication(*m_publications[uniform(0, int(m_publications.size()) - 1)], true));
-        experiment->setSpecies(new Species(*m_species[uniform(0, int(m_species.size()) - 1)], true));
-        for (int t = uniform(0, 4); t > 0; --t) {
-            ExperimentTreatment* treatment = experiment->addTreatment(
-                new Treatment(*m_treatments[uniform(0, int(m_treatments.size()) - 1)], true));
-            treatment->setStartTime(uniform(0, 10));
-            treatment->setEndTime(treatment->startTime() + uniform(1, 30));
-        }
-        for (int r = uniform(1, 4); r > 0; --r) {
-            ResultSet* resultSet = experiment->addResultSet();
-            resultSet->setNum(uniform(1, 40));
-            resultSet->setRegenPeriod(uniform(10, 120));
-            resultSet->setAmbiguous(chance(0.1));
-            const int entries = uniform(1, 4);
-            for (int e = 0; e < entries; ++e) {
-                ResultantMorphology* entry = resultSet->addResultantMorphology(
-                    new Morphology(*randomMorphology(manipulation.category()), true));
-                entry->setFrequency(1.0 / entries);
-            }
-        }
-        // Experiments are not kept: nothing refers to them.
-        return experiment;
-    }) && ok;
+    ok = saveInBatches<Experiment>(
+             size.experiments, nullptr,
+             [&](int i) {
+                 auto experiment = std::make_unique<Experiment>();
+                 experiment->setName(
+                     elementName(ExperimentWords, int(std::size(ExperimentWords)), i));
+                 const Manipulation& manipulation =
+                     *m_manipulations[uniform(0, int(m_manipulations.size()) - 1)];
+                 experiment->setManipulation(new Manipulation(manipulation, true));
+                 experiment->setPublication(new Publication(
+                     *m_publications[uniform(0, int(m_publications.size()) - 1)], true));
+                 experiment->setSpecies(
+                     new Species(*m_species[uniform(0, int(m_species.size()) - 1)], true));
+                 for (int t = uniform(0, 4); t > 0; --t) {
+                     ExperimentTreatment* treatment = experiment->addTreatment(new Treatment(
+                         *m_treatments[uniform(0, int(m_treatments.size()) - 1)], true));
+                     treatment->setStartTime(uniform(0, 10));
+                     treatment->setEndTime(treatment->startTime() + uniform(1, 30));
+                 }
+                 for (int r = uniform(1, 4); r > 0; --r) {
+                     ResultSet* resultSet = experiment->addResultSet();
+                     resultSet->setNum(uniform(1, 40));
+                     resultSet->setRegenPeriod(uniform(10, 120));
+                     resultSet->setAmbiguous(chance(0.1));
+                     const int entries = uniform(1, 4);
+                     for (int e = 0; e < entries; ++e) {
+                         ResultantMorphology* entry = resultSet->addResultantMorphology(
+                             new Morphology(*randomMorphology(manipulation.category()), true));
+                         entry->setFrequency(1.0 / entries);
+                     }
+                 }
+                 // Experiments are not kept: nothing refers to them.
+                 return experiment;
+             }) &&
+         ok;
     return ok;
 }
 

@@ -29,9 +29,9 @@ void ReferenceTreeWalk::addName(QString& names, const QString& name)
 
 bool ReferenceTreeWalk::matchName(const QString& sql, QString& names)
 {
-    std::unique_ptr<QSqlQuery> query(
-        m_clause.bindsText ? m_db->execBound(sql + m_clause.text, m_text)
-                           : m_db->exec(sql + m_clause.text));
+    std::unique_ptr<QSqlQuery> query(m_clause.bindsText
+                                         ? m_db->execBound(sql + m_clause.text, m_text)
+                                         : m_db->exec(sql + m_clause.text));
     if (!query->next())
         return false;
     addName(names, query->value(0).toString());
@@ -40,7 +40,8 @@ bool ReferenceTreeWalk::matchName(const QString& sql, QString& names)
 
 bool ReferenceTreeWalk::walkDown(int actionId, QString& names)
 {
-    std::unique_ptr<QSqlQuery> action(m_db->selectById(QStringLiteral("ManipulationAction"), actionId));
+    std::unique_ptr<QSqlQuery> action(
+        m_db->selectById(QStringLiteral("ManipulationAction"), actionId));
     if (!action->next())
         return false;
     int kind = 0;
@@ -132,15 +133,19 @@ bool ReferenceTreeWalk::walkUpFromMorphology(int morphologyId, QString& names)
 SearchStatement ReferenceTreeWalk::build(const QList<QPair<int, QString>>& found,
                                          bool manipulations)
 {
-    const QString base = manipulations ? QStringLiteral("Manipulation") : QStringLiteral("Morphology");
-    const QString other = manipulations ? QStringLiteral("Morphology") : QStringLiteral("Manipulation");
-    const QString select = QStringLiteral("SELECT %1.Id, Category.Name AS Category, %1.Name AS %1")
-                               .arg(base);
-    const QString start = QStringLiteral(" FROM %1 INNER JOIN Category ON %1.Category = Category.Id ")
-                              .arg(base);
+    const QString base =
+        manipulations ? QStringLiteral("Manipulation") : QStringLiteral("Morphology");
+    const QString other =
+        manipulations ? QStringLiteral("Morphology") : QStringLiteral("Manipulation");
+    const QString select =
+        QStringLiteral("SELECT %1.Id, Category.Name AS Category, %1.Name AS %1").arg(base);
+    const QString start =
+        QStringLiteral(" FROM %1 INNER JOIN Category ON %1.Category = Category.Id ").arg(base);
     if (found.isEmpty())
         return {select + start + QStringLiteral("WHERE 1 = 0"), false};
-    auto literal = [](QString text) { return '\'' + text.replace('\'', QStringLiteral("''")) + '\''; };
+    auto literal = [](QString text) {
+        return '\'' + text.replace('\'', QStringLiteral("''")) + '\'';
+    };
     // SQLite refuses more than 500 UNION terms; the application then writes
     // the table as one VALUES list, and so must the reference.
     QString table;
@@ -159,9 +164,9 @@ SearchStatement ReferenceTreeWalk::build(const QList<QPair<int, QString>>& found
         table = QStringLiteral("SELECT column1 AS '%1Id', column2 AS '%2Name' FROM (VALUES %3)")
                     .arg(base, other, rows.join(QStringLiteral(", ")));
     }
-    return {select + QStringLiteral(", T.%1Name AS '%1'").arg(other) + start
-                + QStringLiteral("INNER JOIN (%1) AS T ON %2.Id = T.%2Id GROUP BY %2.Id, T.%3Name")
-                      .arg(table, base, other),
+    return {select + QStringLiteral(", T.%1Name AS '%1'").arg(other) + start +
+                QStringLiteral("INNER JOIN (%1) AS T ON %2.Id = T.%2Id GROUP BY %2.Id, T.%3Name")
+                    .arg(table, base, other),
             false};
 }
 

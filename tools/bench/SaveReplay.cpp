@@ -8,8 +8,8 @@ namespace Tessora::Bench {
 namespace {
 bool isTransactionControl(const QString& sql)
 {
-    return sql.startsWith(QLatin1String("BEGIN")) || sql.startsWith(QLatin1String("COMMIT"))
-           || sql.startsWith(QLatin1String("ROLLBACK"));
+    return sql.startsWith(QLatin1String("BEGIN")) || sql.startsWith(QLatin1String("COMMIT")) ||
+           sql.startsWith(QLatin1String("ROLLBACK"));
 }
 } // namespace
 
