@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QSignalBlocker>
 #include <QToolTip>
 
 namespace Tessora {
@@ -23,7 +24,8 @@ DataTableView::DataTableView(QWidget* parent)
     setWordWrap(false);
 }
 
-void DataTableView::setListModel(QAbstractItemModel* model, int sortColumn, Qt::SortOrder order)
+void DataTableView::setListModel(QAbstractItemModel* model, int sortColumn, Qt::SortOrder order,
+                                 int groupColumn)
 {
     m_proxy->setSourceModel(model);
     if (!model)
@@ -32,12 +34,30 @@ void DataTableView::setListModel(QAbstractItemModel* model, int sortColumn, Qt::
     hideColumn(0);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    // Pointing the indicator at the column first makes enabling the sorting
-    // sort by it straight away, rather than by whatever column it showed.
-    horizontalHeader()->setSortIndicator(sortColumn, order);
+    QHeaderView* header = horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Stretch);
+    if (groupColumn < 0) {
+        // Pointing the indicator at the column first makes enabling the
+        // sorting sort by it straight away, rather than by whatever column it
+        // showed.
+        header->setSortIndicator(sortColumn, order);
+        setSortingEnabled(true);
+        sortByColumn(sortColumn, order);
+        return;
+    }
+    // Enabling the sorting with no indicator keeps the rows as they came; the
+    // indicator then moves to sortColumn without sorting by it alone, and one
+    // grouped sort orders the rows.
+    {
+        const QSignalBlocker quiet(header);
+        header->setSortIndicator(-1, order);
+    }
     setSortingEnabled(true);
-    sortByColumn(sortColumn, order);
+    {
+        const QSignalBlocker quiet(header);
+        header->setSortIndicator(sortColumn, order);
+    }
+    m_proxy->sortGrouped(groupColumn, sortColumn, order);
 }
 
 void DataTableView::fetchAllRows()

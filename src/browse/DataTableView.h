@@ -20,8 +20,11 @@ public:
     NaturalSortProxyModel* proxyModel() const { return m_proxy; }
 
     // Shows model (not owned; null shows nothing and changes no other setting),
-    // sorted by sortColumn. Column 0, the Id, is hidden.
-    virtual void setListModel(QAbstractItemModel* model, int sortColumn, Qt::SortOrder order);
+    // sorted by sortColumn. Column 0, the Id, is hidden. With a groupColumn the
+    // rows are grouped by it and sorted by sortColumn within each group, while
+    // the header's sort indicator shows sortColumn.
+    virtual void setListModel(QAbstractItemModel* model, int sortColumn, Qt::SortOrder order,
+                              int groupColumn = -1);
     void fetchAllRows();
     // Runs refill, which re-runs the list model's statement, and brings the
     // view up to date with all of its rows in the current sort order.

@@ -72,15 +72,16 @@ void ElementListWidget::refreshList(int selectId)
 {
     if (m_model) {
         m_view->reloadListModel([this] { m_db->refreshModel(m_model); });
+        m_kind.applyGrouping(m_view->proxyModel(),
+                             m_view->horizontalHeader()->sortIndicatorOrder());
     } else {
         m_model = m_kind.createModel(m_db);
         if (!m_model) {
             emit databaseCorrupted();
             return;
         }
-        m_view->setListModel(m_model, m_kind.nameColumn, Qt::AscendingOrder);
+        m_view->setListModel(m_model, m_kind.nameColumn, Qt::AscendingOrder, m_kind.groupColumn);
     }
-    m_kind.applyGrouping(m_view->proxyModel(), m_view->horizontalHeader()->sortIndicatorOrder());
     applyLayout();
     if (selectId != 0)
         m_view->selectRow(DB::rowOfId(m_model, selectId));

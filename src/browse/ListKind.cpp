@@ -3,11 +3,11 @@
 #include "Experiment.h"
 #include "Manipulation.h"
 #include "Morphology.h"
+#include "NaturalSortProxyModel.h"
 #include "Publication.h"
 #include "Species.h"
 #include "Treatment.h"
 
-#include <QSortFilterProxyModel>
 #include <QSqlError>
 #include <QSqlQueryModel>
 
@@ -246,12 +246,10 @@ QList<int> ListKind::visibleColumns(int columnCount) const
     return order;
 }
 
-void ListKind::applyGrouping(QSortFilterProxyModel* proxy, Qt::SortOrder order) const
+void ListKind::applyGrouping(NaturalSortProxyModel* proxy, Qt::SortOrder order) const
 {
-    if (groupColumn < 0)
-        return;
-    proxy->sort(nameColumn, order);
-    proxy->sort(groupColumn, order);
+    if (groupColumn >= 0)
+        proxy->sortGrouped(groupColumn, nameColumn, order);
 }
 
 } // namespace Tessora

@@ -6,12 +6,12 @@
 #include <QString>
 #include <memory>
 
-class QSortFilterProxyModel;
 class QSqlQueryModel;
 
 namespace Tessora {
 
 class DBElement;
+class NaturalSortProxyModel;
 
 // What differs between the six element lists: the statement, which columns
 // show and in what order, how the rows are ordered, the names in the status
@@ -106,9 +106,10 @@ struct ListKind
     QList<int> columnOrder(int columnCount) const;
     // The visible columns, left to right.
     QList<int> visibleColumns(int columnCount) const;
-    // Sorts by name and then, stably, by category: the rows end up grouped by
-    // category and ordered by name within each. Nothing for ungrouped lists.
-    void applyGrouping(QSortFilterProxyModel* proxy, Qt::SortOrder order) const;
+    // Sorts by category and, within a category, by name: the order a sort by
+    // name followed by a stable sort by category gives. Nothing for ungrouped
+    // lists.
+    void applyGrouping(NaturalSortProxyModel* proxy, Qt::SortOrder order) const;
 };
 
 } // namespace Tessora

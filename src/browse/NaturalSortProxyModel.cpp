@@ -244,7 +244,9 @@ struct NaturalSortProxyModel::KeyCache
         column.unranked = 0;
     }
 
-    bool lessThan(const QModelIndex& left, const QModelIndex& right)
+    // Negative, 0 or positive as the key of left sorts before, with or after
+    // that of right.
+    int compare(const QModelIndex& left, const QModelIndex& right)
     {
         Column& column = this->column(left.row() > right.row() ? left : right);
         if (column.unranked * 2 > column.rows.size())
@@ -252,8 +254,8 @@ struct NaturalSortProxyModel::KeyCache
         const Row& leftRow = build(column, left);
         const Row& rightRow = build(column, right);
         if (leftRow.rank >= 0 && rightRow.rank >= 0)
-            return leftRow.rank < rightRow.rank;
-        return column.compare(leftRow, rightRow) < 0;
+            return leftRow.rank - rightRow.rank;
+        return column.compare(leftRow, rightRow);
     }
 
     void insertRows(int first, int last)
@@ -366,9 +368,29 @@ QVariant NaturalSortProxyModel::headerData(int section, Qt::Orientation orientat
     return section + 1;
 }
 
+void NaturalSortProxyModel::sort(int column, Qt::SortOrder order)
+{
+    m_withinColumn = -1;
+    QSortFilterProxyModel::sort(column, order);
+}
+
+void NaturalSortProxyModel::sortGrouped(int groupColumn, int withinColumn, Qt::SortOrder order)
+{
+    m_withinColumn = withinColumn;
+    // The base class does nothing when asked for the sort it already has.
+    if (sortColumn() == groupColumn && sortOrder() == order)
+        invalidate();
+    else
+        QSortFilterProxyModel::sort(groupColumn, order);
+}
+
 bool NaturalSortProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
-    return m_keys->lessThan(left, right);
+    const int order = m_keys->compare(left, right);
+    if (order != 0 || m_withinColumn < 0 || left.column() == m_withinColumn)
+        return order < 0;
+    return m_keys->compare(left.siblingAtColumn(m_withinColumn),
+                           right.siblingAtColumn(m_withinColumn)) < 0;
 }
 
 } // namespace Tessora

@@ -21,6 +21,12 @@ public:
     static int naturalCompare(const QString& a, const QString& b, Qt::CaseSensitivity cs);
 
     void setSourceModel(QAbstractItemModel* model) override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // Orders the rows by groupColumn and rows of equal group by withinColumn,
+    // in one pass: the order a stable sort by withinColumn followed by a
+    // stable sort by groupColumn gives, at half the cost. The proxy then
+    // counts as sorted by groupColumn.
+    void sortGrouped(int groupColumn, int withinColumn, Qt::SortOrder order);
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
@@ -36,6 +42,8 @@ private:
     // compared some n log n times, and tokenizing on every comparison would
     // cost far more than reading the rows did.
     std::unique_ptr<KeyCache> m_keys;
+    // While sorted by sortGrouped: the column that orders rows of equal group.
+    int m_withinColumn = -1;
     QList<QMetaObject::Connection> m_sourceConnections;
 };
 

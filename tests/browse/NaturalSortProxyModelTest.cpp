@@ -191,6 +191,50 @@ private slots:
         QCOMPARE(column(proxy, 0), expected);
     }
 
+    void groupedSortEqualsTwoStableSorts_data()
+    {
+        QTest::addColumn<Qt::SortOrder>("order");
+        QTest::addColumn<bool>("alreadyByGroup");
+        QTest::newRow("ascending") << Qt::AscendingOrder << false;
+        QTest::newRow("descending") << Qt::DescendingOrder << false;
+        QTest::newRow("already sorted by the group") << Qt::AscendingOrder << true;
+    }
+
+    // One grouped sort must give the rows exactly the order of a sort by name
+    // followed by a stable sort by group, ties included, and a later sort by
+    // another column must start from that order.
+    void groupedSortEqualsTwoStableSorts()
+    {
+        QFETCH(Qt::SortOrder, order);
+        QFETCH(bool, alreadyByGroup);
+        const QStringList groups = {"Frog", "frog", "Salamander", "Insect", ""};
+        const QStringList names = {"Limb 1", "limb 01", "Limb 10", "limb 2", "x", "X", ""};
+        QRandomGenerator random(20261216);
+        auto* model = new QStandardItemModel(0, 3, this);
+        for (int i = 0; i < 400; ++i)
+            model->appendRow({new QStandardItem(groups.at(int(random.bounded(5)))),
+                              new QStandardItem(names.at(int(random.bounded(7)))),
+                              new QStandardItem(QString::number(i))});
+        NaturalSortProxyModel twoSorts;
+        NaturalSortProxyModel grouped;
+        twoSorts.setSourceModel(model);
+        grouped.setSourceModel(model);
+        if (alreadyByGroup) {
+            twoSorts.sort(0, order);
+            grouped.sort(0, order);
+        }
+        twoSorts.sort(1, order);
+        twoSorts.sort(0, order);
+        grouped.sortGrouped(0, 1, order);
+        QCOMPARE(column(grouped, 2), column(twoSorts, 2));
+        QCOMPARE(grouped.sortColumn(), 0);
+
+        twoSorts.sort(1, Qt::DescendingOrder);
+        grouped.sort(1, Qt::DescendingOrder);
+        QCOMPARE(column(grouped, 2), column(twoSorts, 2));
+        delete model;
+    }
+
     // Rows changed, added or removed after sorting are filed by their new
     // texts, not by keys remembered from before.
     void keepsOrderWhenSourceChanges()
