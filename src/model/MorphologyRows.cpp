@@ -1,48 +1,103 @@
 #include "MorphologyRows.h"
 
+#include <QSet>
+#include <algorithm>
+
 namespace Tessora {
 
 namespace {
 
+// None of these statements sorts or removes duplicates: SQLite would build a
+// temporary table for that on every run, and setting one up costs more than
+// the whole read. Rows come in index order, which groups them by parent, and
+// any further order is made in memory.
+
 // Children of the links of one morphology; a link belongs to the morphology
 // of its from-joint, as when the links themselves are selected.
-ChildRows::Rows linkChildren(DB* db, const char* table, const char* order, int morphologyId)
+ChildRows::Rows linkChildren(DB* db, const char* table, int morphologyId)
 {
     return ChildRows::read(
         db,
-        QStringLiteral(
-            "SELECT %1.* FROM %1 INNER JOIN Link ON %1.Link = Link.Id INNER JOIN Joint "
-            "ON Link.FromJoint = Joint.Id WHERE Joint.Morphology = ? ORDER BY %1.Link, %2")
-            .arg(QLatin1String(table), QLatin1String(order)),
+        QStringLiteral("SELECT %1.* FROM %1 INNER JOIN Link ON %1.Link = Link.Id INNER JOIN Joint "
+                       "ON Link.FromJoint = Joint.Id WHERE Joint.Morphology = ?")
+            .arg(QLatin1String(table)),
         morphologyId);
+}
+
+// Stable, so that rows of equal value keep the order of their Ids.
+ChildRows::Rows sortedBy(ChildRows::Rows rows, int column)
+{
+    std::stable_sort(rows.begin(), rows.end(),
+                     [column](const QVariantList& a, const QVariantList& b) {
+                         return a.value(column).toDouble() < b.value(column).toDouble();
+                     });
+    return rows;
+}
+
+QString jsonArray(const QList<int>& ids)
+{
+    QStringList texts;
+    texts.reserve(ids.size());
+    for (int id : ids)
+        texts.append(QString::number(id));
+    return QLatin1Char('[') + texts.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+// Every point of the trees under the given roots, read a level at a time.
+// A point met again (a ParentPoint loop in a damaged file) is not followed
+// twice, so the walk always ends.
+ChildRows::Rows nervePoints(DB* db, const QList<int>& rootIds)
+{
+    ChildRows::Rows points;
+    if (rootIds.isEmpty())
+        return points;
+    QSet<int> seen;
+    ChildRows::Rows level = ChildRows::read(
+        db,
+        QStringLiteral("SELECT NervePoint.* FROM json_each(?) AS Wanted INNER JOIN NervePoint ON "
+                       "NervePoint.Id = Wanted.value"),
+        jsonArray(rootIds));
+    while (!level.isEmpty()) {
+        QList<int> parents;
+        for (const QVariantList& row : std::as_const(level)) {
+            const int id = row.value(0).toInt();
+            if (seen.contains(id))
+                continue;
+            seen.insert(id);
+            points.append(row);
+            parents.append(id);
+        }
+        if (parents.isEmpty())
+            break;
+        level = ChildRows::read(db,
+                                QStringLiteral("SELECT NervePoint.* FROM json_each(?) AS Parent "
+                                               "INNER JOIN NervePoint ON NervePoint.ParentPoint = "
+                                               "Parent.value"),
+                                jsonArray(parents));
+    }
+    return points;
 }
 
 } // namespace
 
 MorphologyRows::MorphologyRows(DB* db, int morphologyId)
-    : m_params(
-          ChildRows::read(db,
-                          QStringLiteral("SELECT JointParam.* FROM JointParam INNER JOIN Joint "
-                                         "ON JointParam.Joint = Joint.Id WHERE "
-                                         "Joint.Morphology = ? ORDER BY JointParam.Joint, "
-                                         "JointParam.ParamInd, JointParam.Id"),
-                          morphologyId),
-          1),
-      m_digits(linkChildren(db, "Digit", "Digit.Ang, Digit.Id", morphologyId), 1),
-      m_nerves(linkChildren(db, "Nerve", "Nerve.Id", morphologyId), 1),
-      m_subJoints(linkChildren(db, "LinkSubJoint", "LinkSubJoint.Id", morphologyId), 1)
 {
-    // UNION rather than UNION ALL: a ParentPoint loop in a damaged file ends
-    // the walk instead of running forever.
-    const ChildRows::Rows points = ChildRows::read(
-        db,
-        QStringLiteral(
-            "WITH RECURSIVE Tree(Id) AS (SELECT Nerve.RootPoint FROM Nerve INNER JOIN Link ON "
-            "Nerve.Link = Link.Id INNER JOIN Joint ON Link.FromJoint = Joint.Id WHERE "
-            "Joint.Morphology = ? UNION SELECT NervePoint.Id FROM NervePoint INNER JOIN Tree ON "
-            "NervePoint.ParentPoint = Tree.Id) SELECT NervePoint.* FROM NervePoint INNER JOIN "
-            "Tree ON NervePoint.Id = Tree.Id ORDER BY NervePoint.Id"),
-        morphologyId);
+    m_params = ChildRows(
+        sortedBy(ChildRows::read(db,
+                                 QStringLiteral("SELECT JointParam.* FROM JointParam INNER "
+                                                "JOIN Joint ON JointParam.Joint = Joint.Id "
+                                                "WHERE Joint.Morphology = ?"),
+                                 morphologyId),
+                 2),
+        1);
+    m_digits = ChildRows(sortedBy(linkChildren(db, "Digit", morphologyId), 3), 1);
+    m_subJoints = ChildRows(linkChildren(db, "LinkSubJoint", morphologyId), 1);
+    const ChildRows::Rows nerves = linkChildren(db, "Nerve", morphologyId);
+    m_nerves = ChildRows(nerves, 1);
+    QList<int> roots;
+    for (const QVariantList& nerve : nerves)
+        roots.append(nerve.value(2).toInt());
+    const ChildRows::Rows points = nervePoints(db, roots);
     m_pointsById = ChildRows(points, 0);
     m_pointsByParent = ChildRows(points, 1);
 }

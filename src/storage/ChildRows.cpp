@@ -13,12 +13,12 @@ ChildRows::ChildRows(const Rows& rows, int groupColumn)
         m_groups[row.value(groupColumn).toInt()].append(row);
 }
 
-ChildRows::Rows ChildRows::read(DB* db, const QString& sql, int id)
+ChildRows::Rows ChildRows::read(DB* db, const QString& sql, const QVariant& value)
 {
     Rows rows;
     if (!db)
         return rows;
-    QSqlQuery* query = db->acquire(sql, {id});
+    QSqlQuery* query = db->acquire(sql, {value});
     const int columns = query->record().count();
     while (query->next())
         rows.append(currentRow(*query, columns));

@@ -22,8 +22,8 @@ public:
     // Groups rows by the Id in groupColumn, keeping their order within a group.
     ChildRows(const Rows& rows, int groupColumn);
 
-    // Every row of sql, whose one "?" is bound to id, through a pooled cursor.
-    static Rows read(DB* db, const QString& sql, int id);
+    // Every row of sql, whose one "?" is bound to value, through a pooled cursor.
+    static Rows read(DB* db, const QString& sql, const QVariant& value);
 
     // The current row of an executed query, every column.
     static QVariantList currentRow(const QSqlQuery& query, int columns);

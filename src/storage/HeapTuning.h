@@ -8,9 +8,10 @@ class HeapTuning
 public:
     // Loading a record graph allocates thousands of small objects and
     // freeing it returns them all at once. By default glibc then hands the
-    // top of the heap back to the system, and the next load faults the same
-    // pages in again, which costs as much as the loading itself. Keeping up
-    // to a few tens of megabytes of freed heap for reuse avoids that.
+    // top of the heap back to the system (and blocks above 128 KiB go back
+    // as soon as they are freed), and the next load faults the same pages in
+    // again, which costs as much as the loading itself. Keeping freed memory
+    // for reuse, up to a few tens of megabytes, avoids that.
     static void keepFreedMemory();
 };
 
