@@ -101,7 +101,10 @@ void DBElementData::selectChildren(const QString& childTable, const QString& ord
 void DBElementData::selectJoinedChildren(const QString& childTable, const QString& linkColumn,
                                          const QString& viaTable)
 {
-    selectChildrenWith(QStringLiteral("SELECT DISTINCT %1.* FROM %1 INNER JOIN %3 ON "
+    // Each child row meets at most one row of viaTable, the one whose Id it
+    // holds, so no row can come twice and DISTINCT, which would make SQLite
+    // build a temporary index on every run, is left out.
+    selectChildrenWith(QStringLiteral("SELECT %1.* FROM %1 INNER JOIN %3 ON "
                                       "%1.%2 = %3.Id WHERE %3.%4 = ?")
                            .arg(childTable, linkColumn, viaTable, QString::fromLatin1(m_table)));
 }

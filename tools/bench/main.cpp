@@ -348,6 +348,20 @@ int memoryProbe(const QString& file)
     return 0;
 }
 
+// The offscreen platform warns about every window it shows; the figures are
+// easier to read without that.
+QtMessageHandler qtHandler = nullptr;
+
+void dropPlatformNoise(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.contains(QLatin1String("propagateSizeHints")))
+        return;
+    if (qtHandler)
+        qtHandler(type, context, message);
+    else
+        QTextStream(stderr) << qFormatLogMessage(type, context, message) << '\n';
+}
+
 QString libraryPath(const QString& cacheDir, quint64 seed, double scale)
 {
     return QDir(cacheDir).filePath(
@@ -384,6 +398,7 @@ int main(int argc, char** argv)
     HeapTuning::keepFreedMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    qtHandler = qInstallMessageHandler(dropPlatformNoise);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tessora-bench"));
 
