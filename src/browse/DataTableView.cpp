@@ -1,6 +1,7 @@
 #include "DataTableView.h"
 
 #include "NaturalSortProxyModel.h"
+#include "RowNumberHeader.h"
 
 #include <QDebug>
 #include <QHeaderView>
@@ -19,6 +20,13 @@ DataTableView::DataTableView(QWidget* parent)
     : QTableView(parent), m_proxy(new NaturalSortProxyModel(this))
 {
     m_proxy->setDynamicSortFilter(true);
+    auto* rowNumbers = new RowNumberHeader(this);
+    setVerticalHeader(rowNumbers);
+    // QTableView ties a pressed row number to its selectRow slot by name,
+    // which from here finds this class's selectRow, a row of the list model.
+    // The number pressed is a row as shown.
+    disconnect(rowNumbers, SIGNAL(sectionPressed(int)), this, SLOT(selectRow(int)));
+    connect(rowNumbers, &QHeaderView::sectionPressed, this, &QTableView::selectRow);
     setModel(m_proxy);
     // One line per element: long texts are cut short and shown whole on hover.
     setWordWrap(false);

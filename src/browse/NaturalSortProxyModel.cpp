@@ -146,10 +146,8 @@ int compareCodes(const Code* a, size_t aSize, const Code* b, size_t bSize)
 
 } // namespace
 
-// Keys by source column and row, built on first use, and the rank of every
-// row's key among all keys of its column. Sorting compares ranks, which costs
-// no more than comparing Ids; rows added or changed since the last ranking are
-// compared by their keys until enough of them have gathered to rank again.
+// Keys by source column and row, each built the first time its row is
+// compared and kept until the row changes.
 struct NaturalSortProxyModel::KeyCache
 {
     struct Row
@@ -157,8 +155,6 @@ struct NaturalSortProxyModel::KeyCache
         // The row's key is codes[offset, offset + length).
         quint32 offset = 0;
         quint32 length = 0;
-        // Equal keys share a rank; -1: not ranked.
-        int rank = -1;
         bool built = false;
     };
 
@@ -166,52 +162,45 @@ struct NaturalSortProxyModel::KeyCache
     {
         std::vector<Code> codes;
         std::vector<Row> rows;
-        size_t unranked = 0;
-
-        int compare(const Row& a, const Row& b) const
-        {
-            return compareCodes(codes.data() + a.offset, a.length, codes.data() + b.offset,
-                                b.length);
-        }
+        // Codes left behind by keys of rows that changed.
+        size_t stale = 0;
     };
 
     std::vector<Column> columns;
 
-    Column& column(const QModelIndex& index)
+    Column& column(const QAbstractItemModel* model, const QModelIndex& parent, int index, int row)
     {
-        if (size_t(index.column()) >= columns.size())
-            columns.resize(size_t(index.column()) + 1);
-        Column& column = columns[size_t(index.column())];
-        if (size_t(index.row()) >= column.rows.size()) {
-            const size_t rows = size_t(index.model()->rowCount(index.parent()));
-            column.unranked += rows - column.rows.size();
+        if (size_t(index) >= columns.size())
+            columns.resize(size_t(index) + 1);
+        Column& column = columns[size_t(index)];
+        if (size_t(row) >= column.rows.size()) {
+            const size_t rows = size_t(model->rowCount(parent));
             column.rows.resize(rows);
+            column.codes.reserve(rows * 16);
         }
         return column;
     }
 
-    static const Row& build(Column& column, const QModelIndex& index)
+    static const Row& build(Column& column, const QAbstractItemModel* model,
+                            const QModelIndex& parent, int index, int rowIndex)
     {
-        Row& row = column.rows[size_t(index.row())];
+        Row& row = column.rows[size_t(rowIndex)];
         if (!row.built) {
+            if (column.stale > column.codes.size() / 2 + 4096)
+                compact(column);
             row.offset = quint32(column.codes.size());
-            appendKey(index.data(Qt::DisplayRole).toString(), Qt::CaseInsensitive, &column.codes);
+            appendKey(model->index(rowIndex, index, parent).data(Qt::DisplayRole).toString(),
+                      Qt::CaseInsensitive, &column.codes);
             row.length = quint32(column.codes.size() - row.offset);
             row.built = true;
         }
         return row;
     }
 
-    // Drops the codes of keys that changed since they were built.
     static void compact(Column& column)
     {
-        size_t used = 0;
-        for (const Row& row : column.rows)
-            used += row.built ? row.length : 0;
-        if (column.codes.size() <= 2 * used + 4096)
-            return;
         std::vector<Code> codes;
-        codes.reserve(used);
+        codes.reserve(column.codes.size() - column.stale);
         for (Row& row : column.rows) {
             if (!row.built)
                 continue;
@@ -220,53 +209,26 @@ struct NaturalSortProxyModel::KeyCache
             codes.insert(codes.end(), begin, begin + row.length);
         }
         column.codes = std::move(codes);
+        column.stale = 0;
     }
 
-    static void rankAll(Column& column, const QModelIndex& someIndex)
+    // Negative, 0 or positive as the key of leftRow in column sorts before,
+    // with or after that of rightRow.
+    int compare(const QAbstractItemModel* model, const QModelIndex& parent, int index, int leftRow,
+                int rightRow)
     {
-        const QAbstractItemModel* model = someIndex.model();
-        const int count = int(column.rows.size());
-        compact(column);
-        column.codes.reserve(column.codes.size() + size_t(count) * 16);
-        for (int row = 0; row < count; ++row)
-            build(column, model->index(row, someIndex.column(), someIndex.parent()));
-        std::vector<int> order(size_t(count), 0);
-        for (int row = 0; row < count; ++row)
-            order[size_t(row)] = row;
-        std::sort(order.begin(), order.end(), [&column](int a, int b) {
-            return column.compare(column.rows[size_t(a)], column.rows[size_t(b)]) < 0;
-        });
-        for (int i = 0; i < count; ++i) {
-            Row& row = column.rows[size_t(order[size_t(i)])];
-            const Row* previous = i > 0 ? &column.rows[size_t(order[size_t(i - 1)])] : nullptr;
-            row.rank = previous && column.compare(*previous, row) == 0 ? previous->rank : i;
-        }
-        column.unranked = 0;
-    }
-
-    // Negative, 0 or positive as the key of left sorts before, with or after
-    // that of right.
-    int compare(const QModelIndex& left, const QModelIndex& right)
-    {
-        Column& column = this->column(left.row() > right.row() ? left : right);
-        if (column.unranked * 2 > column.rows.size())
-            rankAll(column, left);
-        const Row& leftRow = build(column, left);
-        const Row& rightRow = build(column, right);
-        if (leftRow.rank >= 0 && rightRow.rank >= 0)
-            return leftRow.rank - rightRow.rank;
-        return column.compare(leftRow, rightRow);
+        Column& column = this->column(model, parent, index, std::max(leftRow, rightRow));
+        const Row& left = build(column, model, parent, index, leftRow);
+        const Row& right = build(column, model, parent, index, rightRow);
+        return compareCodes(column.codes.data() + left.offset, left.length,
+                            column.codes.data() + right.offset, right.length);
     }
 
     void insertRows(int first, int last)
     {
-        for (Column& column : columns) {
-            if (size_t(first) > column.rows.size())
-                continue;
-            const auto count = size_t(last - first + 1);
-            column.rows.insert(column.rows.begin() + first, count, Row());
-            column.unranked += count;
-        }
+        for (Column& column : columns)
+            if (size_t(first) <= column.rows.size())
+                column.rows.insert(column.rows.begin() + first, size_t(last - first + 1), Row());
     }
 
     void removeRows(int first, int last)
@@ -277,8 +239,8 @@ struct NaturalSortProxyModel::KeyCache
                 continue;
             const auto begin = column.rows.begin() + first;
             const auto stop = column.rows.begin() + qsizetype(end);
-            column.unranked -=
-                size_t(std::count_if(begin, stop, [](const Row& row) { return row.rank < 0; }));
+            for (auto row = begin; row != stop; ++row)
+                column.stale += row->built ? row->length : 0;
             column.rows.erase(begin, stop);
         }
     }
@@ -290,12 +252,9 @@ struct NaturalSortProxyModel::KeyCache
             Column& column = columns[index];
             const size_t end = std::min(size_t(lastRow) + 1, column.rows.size());
             for (size_t row = size_t(std::max(firstRow, 0)); row < end; ++row) {
-                // The old codes stay behind until the next ranking compacts them.
+                if (column.rows[row].built)
+                    column.stale += column.rows[row].length;
                 column.rows[row].built = false;
-                if (column.rows[row].rank >= 0) {
-                    column.rows[row].rank = -1;
-                    ++column.unranked;
-                }
             }
         }
     }
@@ -386,11 +345,12 @@ void NaturalSortProxyModel::sortGrouped(int groupColumn, int withinColumn, Qt::S
 
 bool NaturalSortProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
-    const int order = m_keys->compare(left, right);
+    const QAbstractItemModel* model = left.model();
+    const QModelIndex parent = left.parent();
+    const int order = m_keys->compare(model, parent, left.column(), left.row(), right.row());
     if (order != 0 || m_withinColumn < 0 || left.column() == m_withinColumn)
         return order < 0;
-    return m_keys->compare(left.siblingAtColumn(m_withinColumn),
-                           right.siblingAtColumn(m_withinColumn)) < 0;
+    return m_keys->compare(model, parent, m_withinColumn, left.row(), right.row()) < 0;
 }
 
 } // namespace Tessora

@@ -118,6 +118,21 @@ private slots:
         QCOMPARE(selected.first().data().toString(), QStringLiteral("a"));
     }
 
+    // The row numbers' header measures only its first and last sections; it
+    // must come to the size Qt's own measuring of two hundred gives.
+    void rowNumberHeaderSizedAsQtSizesIt()
+    {
+        QStringList names;
+        for (int i = 0; i < 1234; ++i)
+            names.append(QStringLiteral("row %1").arg(i));
+        DataTableView view;
+        view.setListModel(makeList(names, &view), 1, Qt::AscendingOrder);
+        QHeaderView plain(Qt::Vertical);
+        plain.setModel(view.model());
+        QCOMPARE(view.verticalHeader()->sizeHint(), plain.sizeHint());
+        QCOMPARE(view.verticalHeader()->model()->headerData(1233, Qt::Vertical).toInt(), 1234);
+    }
+
     void nullModelShowsNothingAndKeepsSettings()
     {
         DataTableView fresh;
