@@ -6,10 +6,10 @@ namespace Tessora {
 
 class DB;
 
-// The rows below one stored morphology's joints and links, each table read
-// with one statement when the morphology is loaded. Joints, links, nerves and
-// their points take their children from here instead of selecting them one
-// parent at a time.
+// The rows below one stored morphology's joints and links, read when the
+// morphology is loaded: one statement per table, and for nerve points one per
+// level of the deepest tree. Joints, links, nerves and their points take their
+// children from here instead of selecting them one parent at a time.
 class MorphologyRows
 {
 public:
