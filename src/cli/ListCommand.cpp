@@ -55,8 +55,11 @@ int runList(const QStringList& arguments)
 
     NaturalSortProxyModel proxy;
     proxy.setSourceModel(model.get());
-    proxy.sort(kind->nameColumn, Qt::AscendingOrder);
-    kind->applyGrouping(&proxy, Qt::AscendingOrder);
+    // The tab's first order: by name, within each category for grouped lists.
+    if (kind->groupColumn >= 0)
+        kind->applyGrouping(&proxy, Qt::AscendingOrder);
+    else
+        proxy.sort(kind->nameColumn, Qt::AscendingOrder);
 
     const QList<int> columns = kind->visibleColumns(model->columnCount());
     if (parser.isSet(sortOption)) {
