@@ -2,6 +2,7 @@
 
 #include "Catalogue.h"
 #include "DB.h"
+#include "DataTableView.h"
 #include "ExperimentsWidget.h"
 #include "LibraryImporterForm.h"
 #include "ManipulationsWidget.h"
@@ -206,7 +207,11 @@ void MainWindow::createActions()
              QStringLiteral("database_delete.png"));
     connect(m_deleteAllAction, &QAction::triggered, this, &MainWindow::deleteAll);
 
-    // The actions of the import and tool commands are created here.
+    m_exportCsvAction = DataTableView::newExportCsvAction(this);
+    m_exportCsvAction->setObjectName(QStringLiteral("exportCsvAction"));
+    m_exportCsvAction->setStatusTip(
+        tr("Save the list of the current tab as comma-separated values"));
+    connect(m_exportCsvAction, &QAction::triggered, this, &MainWindow::exportCurrentList);
 }
 
 void MainWindow::createMenus()
@@ -232,6 +237,7 @@ void MainWindow::createMenus()
     // Holds the image export and morphology viewer actions.
     m_toolsMenu = menuBar()->addMenu(tr("&Tools"));
     m_toolsMenu->setObjectName(QStringLiteral("toolsMenu"));
+    m_toolsMenu->addAction(m_exportCsvAction);
 
     m_helpMenu = menuBar()->addMenu(tr("&Help"));
     m_helpMenu->setObjectName(QStringLiteral("helpMenu"));
@@ -395,9 +401,9 @@ void MainWindow::updateWindowTitle()
 {
     const bool open = !m_fileName.isEmpty();
     m_tabWidget->setEnabled(open);
-    for (QAction* action :
-         {m_saveAsAction, m_closeAction, m_vacuumAction, m_importAction,
-          m_deleteAllExperimentsAction, m_deleteAllExpAndManipulationsAction, m_deleteAllAction})
+    for (QAction* action : {m_saveAsAction, m_closeAction, m_vacuumAction, m_importAction,
+                            m_deleteAllExperimentsAction, m_deleteAllExpAndManipulationsAction,
+                            m_deleteAllAction, m_exportCsvAction})
         action->setEnabled(open);
 
     if (!open) {
@@ -447,6 +453,17 @@ void MainWindow::updateTab()
     // Every tab, the search tab included, offers refreshList as a slot.
     if (QWidget* tab = m_tabWidget->currentWidget())
         QMetaObject::invokeMethod(tab, "refreshList", Q_ARG(int, 0));
+}
+
+void MainWindow::exportCurrentList()
+{
+    QWidget* tab = m_tabWidget->currentWidget();
+    if (tab == m_searchWidget) {
+        m_searchWidget->resultView()->exportCsv();
+        return;
+    }
+    if (auto* list = qobject_cast<ElementListWidget*>(tab))
+        list->view()->exportCsv();
 }
 
 void MainWindow::deleteAllExperiments()

@@ -72,6 +72,8 @@ public Q_SLOTS:
     void databaseCorrupted();
     void updateStatusText(int numEle, const QString& eleName, const QString& eleNamePlural);
     void updateTab();
+    // Writes the current tab's list, as shown, to a CSV file.
+    void exportCurrentList();
     void deleteAllExperiments();
     void deleteAllExpAndManipulations();
     void deleteAll();
@@ -146,6 +148,7 @@ private:
     QAction* m_deleteAllExperimentsAction = nullptr;
     QAction* m_deleteAllExpAndManipulationsAction = nullptr;
     QAction* m_deleteAllAction = nullptr;
+    QAction* m_exportCsvAction = nullptr;
 };
 
 } // namespace Tessora

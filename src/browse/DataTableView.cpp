@@ -1,11 +1,15 @@
 #include "DataTableView.h"
 
 #include "NaturalSortProxyModel.h"
+#include "Prompt.h"
 #include "RowNumberHeader.h"
 #include "TableText.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -22,8 +26,10 @@ constexpr int SizingSample = 200;
 } // namespace
 
 DataTableView::DataTableView(QWidget* parent)
-    : QTableView(parent), m_proxy(new NaturalSortProxyModel(this))
+    : QTableView(parent), m_proxy(new NaturalSortProxyModel(this)),
+      m_exportCsvAction(newExportCsvAction(this))
 {
+    connect(m_exportCsvAction, &QAction::triggered, this, &DataTableView::exportCsv);
     m_proxy->setDynamicSortFilter(true);
     auto* rowNumbers = new RowNumberHeader(this);
     setVerticalHeader(rowNumbers);
@@ -168,6 +174,29 @@ QString DataTableView::selectedRowsText() const
         return {};
     std::sort(rows.begin(), rows.end());
     return TableText::lines(m_proxy, visibleColumns(), rows);
+}
+
+QAction* DataTableView::newExportCsvAction(QObject* parent)
+{
+    return new QAction(QIcon(QStringLiteral(":/Images/famfamfam_silk_icons/table_save.png")),
+                       tr("Export as CSV..."), parent);
+}
+
+void DataTableView::exportCsv()
+{
+    if (!m_proxy->sourceModel())
+        return;
+    QString path = Prompt::instance()->saveFileName(this, tr("Export as CSV"), QString(),
+                                                    tr("CSV files (*.csv)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".csv");
+    QString error;
+    if (!TableText::saveCsv(path, m_proxy, visibleColumns(), &error))
+        Prompt::instance()->critical(
+            this, tr("Cannot export"),
+            tr("Cannot write %1:\n%2").arg(QDir::toNativeSeparators(path), error));
 }
 
 void DataTableView::keyPressEvent(QKeyEvent* event)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QTableView>
+
+class QAction;
 #include <functional>
 
 namespace Tessora {
@@ -44,8 +46,15 @@ public:
     // the visible column titles, then one line per row. Empty when no row is
     // selected.
     QString selectedRowsText() const;
+    // A new "Export as CSV..." action, not yet connected, owned by parent.
+    static QAction* newExportCsvAction(QObject* parent);
+    // This view's own, connected to exportCsv, for context menus.
+    QAction* exportCsvAction() const { return m_exportCsvAction; }
 
 public slots:
+    // Asks for a file name and writes every row, as shown, as comma-separated
+    // values; a failed write is reported.
+    void exportCsv();
     // index and row belong to the list model.
     void setCurrentIndex(const QModelIndex& index);
     void selectRow(int row);
@@ -66,6 +75,7 @@ private:
     void fitColumnTo(int column, const QList<int>& sample);
 
     NaturalSortProxyModel* m_proxy;
+    QAction* m_exportCsvAction;
 };
 
 } // namespace Tessora

@@ -61,6 +61,8 @@ ElementListWidget::ElementListWidget(const ListKind& kind, DB* db, QWidget* pare
                 [this, cross] { requestSearch(cross.typeIndex, cross.fieldIndex); });
         m_searchActions.append(action);
     }
+    m_contextMenu->addSeparator();
+    m_contextMenu->addAction(m_view->exportCsvAction());
 }
 
 ElementListWidget::~ElementListWidget()

@@ -182,7 +182,8 @@ QList<ListKind> buildKinds()
           {LIST_TEXT("Search manipulations in publication"), 1, 7},
           {LIST_TEXT("Search morphologies in publication"), 2, 11},
           {LIST_TEXT("Search treatments in publication"), 3, 6},
-          {LIST_TEXT("Search species in publication"), 4, 6}},
+          {LIST_TEXT("Search species in publication"), 4, 6,
+           LIST_TEXT("Search species  in publication")}},
          load<Publication>,
          nameOf<Publication>},
     };

@@ -50,12 +50,17 @@ struct ListKind
     };
 
     // A context-menu action asking the search tab for the elements of type
-    // typeIndex whose field fieldIndex equals this row's name.
+    // typeIndex whose field fieldIndex equals this row's name. The list tabs
+    // and the search tab's result menus both offer these; the search tab words
+    // one of them differently (searchTabText, null when the same).
     struct CrossSearch
     {
         const char* text;
         int typeIndex;
         int fieldIndex;
+        const char* searchTabText = nullptr;
+
+        const char* resultMenuText() const { return searchTabText ? searchTabText : text; }
     };
 
     Kind index;

@@ -2,6 +2,7 @@
 
 #include "DB.h"
 #include "Schema.h"
+#include "TableText.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -67,6 +68,23 @@ bool openLibrary(DB& db, const QString& file, int* exitCode, bool acceptUnknownV
         return true;
     *exitCode = fail(QStringLiteral("%1: %2").arg(problem, file));
     return false;
+}
+
+QCommandLineOption csvOption()
+{
+    return QCommandLineOption(
+        QStringLiteral("csv"),
+        QStringLiteral("Print comma-separated values (RFC 4180, UTF-8) instead of tabs."));
+}
+
+void printTable(const QCommandLineParser& parser, const QAbstractItemModel* model,
+                const QList<int>& columns)
+{
+    QTextStream out(stdout);
+    out.setEncoding(QStringConverter::Utf8);
+    const bool csv = parser.isSet(QStringLiteral("csv"));
+    TableText::writeAll(out, model, columns,
+                        csv ? TableText::Format::Csv : TableText::Format::Tabs);
 }
 
 } // namespace Tessora::Cli

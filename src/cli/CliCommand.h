@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariant>
 
+class QAbstractItemModel;
+
 namespace Tessora {
 class DB;
 }
@@ -45,6 +47,13 @@ bool parseArguments(QCommandLineParser& parser, const QString& name, const QStri
 // acceptUnknownVersion, its structure version is unknown), says so in one
 // line on stderr and returns false with *exitCode set.
 bool openLibrary(DB& db, const QString& file, int* exitCode, bool acceptUnknownVersion = false);
+
+// The --csv option of the commands that print tables.
+QCommandLineOption csvOption();
+// Prints the rows of model with those columns on stdout: tab-separated, or
+// comma-separated when the parser saw --csv.
+void printTable(const QCommandLineParser& parser, const QAbstractItemModel* model,
+                const QList<int>& columns);
 
 // The commands, each defined in its own source file.
 int runNew(const QStringList& arguments);

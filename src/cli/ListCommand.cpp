@@ -2,7 +2,6 @@
 #include "DB.h"
 #include "ListKind.h"
 #include "NaturalSortProxyModel.h"
-#include "TableText.h"
 
 #include <QSqlQueryModel>
 #include <QTextStream>
@@ -31,16 +30,17 @@ int runList(const QStringList& arguments)
                        "as a click on its header does: rows that compare equal keep the list's "
                        "own order."),
         QStringLiteral("COLUMN[:asc|:desc]"));
-    parser.addOption(sortOption);
+    parser.addOptions({sortOption, csvOption()});
     int exitCode = Success;
-    if (!parseArguments(parser, QStringLiteral("list"),
-                        QStringLiteral("Prints what the tab of KIND (%1) shows for FILE: a line of "
-                                       "the visible column titles, then one line per row in the "
-                                       "tab's order, cells separated by tabs.")
-                            .arg(kindKeys()),
-                        {QStringLiteral("FILE"), QStringLiteral("KIND")}, arguments, &exitCode,
-                        {{QStringLiteral("KIND"),
-                          QStringLiteral("The element list: one of %1.").arg(kindKeys())}}))
+    if (!parseArguments(
+            parser, QStringLiteral("list"),
+            QStringLiteral("Prints what the tab of KIND (%1) shows for FILE: a line of "
+                           "the visible column titles, then one line per row in the "
+                           "tab's order, cells separated by tabs (or commas with --csv).")
+                .arg(kindKeys()),
+            {QStringLiteral("FILE"), QStringLiteral("KIND")}, arguments, &exitCode,
+            {{QStringLiteral("KIND"),
+              QStringLiteral("The element list: one of %1.").arg(kindKeys())}}))
         return exitCode;
 
     const QString file = parser.positionalArguments().at(0);
@@ -86,7 +86,7 @@ int runList(const QStringList& arguments)
         kind->applyInitialOrder(&proxy);
     }
 
-    QTextStream(stdout) << TableText::allLines(&proxy, columns);
+    printTable(parser, &proxy, columns);
     return Success;
 }
 

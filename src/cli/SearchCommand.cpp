@@ -3,7 +3,6 @@
 #include "NaturalSortProxyModel.h"
 #include "SearchResultOrder.h"
 #include "SearchStatement.h"
-#include "TableText.h"
 
 #include <QSqlError>
 #include <QSqlQueryModel>
@@ -54,13 +53,15 @@ int runSearch(const QStringList& arguments)
     const QCommandLineOption textOption(QStringLiteral("text"),
                                         QStringLiteral("The search text (default: empty)."),
                                         QStringLiteral("TEXT"));
-    parser.addOptions({typeOption, fieldOption, opOption, textOption});
+    parser.addOptions({typeOption, fieldOption, opOption, textOption, csvOption()});
     int exitCode = Success;
-    if (!parseArguments(parser, QStringLiteral("search"),
-                        QStringLiteral("Searches FILE as the search tab does and prints the result "
-                                       "as it shows it: a line of column titles, then one line per "
-                                       "row in the tab's order, cells separated by tabs."),
-                        {QStringLiteral("FILE")}, arguments, &exitCode))
+    if (!parseArguments(
+            parser, QStringLiteral("search"),
+            QStringLiteral(
+                "Searches FILE as the search tab does and prints the result "
+                "as it shows it: a line of column titles, then one line per "
+                "row in the tab's order, cells separated by tabs (or commas with --csv)."),
+            {QStringLiteral("FILE")}, arguments, &exitCode))
         return exitCode;
     for (const QCommandLineOption& required : {typeOption, fieldOption, opOption})
         if (!parser.isSet(required))
@@ -111,7 +112,7 @@ int runSearch(const QStringList& arguments)
     QList<int> columns;
     for (int column = 0; column < proxy.columnCount(); ++column)
         columns.append(column);
-    QTextStream(stdout) << TableText::allLines(&proxy, columns);
+    printTable(parser, &proxy, columns);
     return Success;
 }
 

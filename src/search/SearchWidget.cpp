@@ -2,12 +2,14 @@
 
 #include "DB.h"
 #include "DataTableView.h"
+#include "ListKind.h"
 #include "NaturalSortProxyModel.h"
 #include "Prompt.h"
 #include "SearchResultOrder.h"
 #include "SearchStatement.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -54,63 +56,6 @@ const Kind Kinds[] = {
     {SEARCH_TEXT("publication"), SEARCH_TEXT("publications"), &SearchWidget::newPublication,
      &SearchWidget::copyPublication, &SearchWidget::editPublication,
      &SearchWidget::deletePublication},
-};
-
-// The follow-up searches offered on the results of each type.
-struct CrossSearchAction
-{
-    int type;
-    const char* text;
-    void (SearchWidget::*slot)();
-};
-
-const CrossSearchAction CrossSearchActions[] = {
-    {0, SEARCH_TEXT("Search manipulation used in experiment"),
-     &SearchWidget::searchManFromExpResult},
-    {0, SEARCH_TEXT("Search morphologies resulting in experiment"),
-     &SearchWidget::searchMorFromExpResult},
-    {0, SEARCH_TEXT("Search treatments applied in experiment"),
-     &SearchWidget::searchTreFromExpResult},
-    {0, SEARCH_TEXT("Search species used in experiment"), &SearchWidget::searchSpeFromExpResult},
-    {0, SEARCH_TEXT("Search publication of experiment"), &SearchWidget::searchPubFromExpResult},
-    {1, SEARCH_TEXT("Search experiments using manipulation"),
-     &SearchWidget::searchExpFromManResult},
-    {1, SEARCH_TEXT("Search morphologies resulting from manipulation"),
-     &SearchWidget::searchResMorFromManResult},
-    {1, SEARCH_TEXT("Search morphologies used in manipulation"),
-     &SearchWidget::searchUsedMorFromManResult},
-    {1, SEARCH_TEXT("Search treatments applied with manipulation"),
-     &SearchWidget::searchTreFromManResult},
-    {1, SEARCH_TEXT("Search species used in manipulation"), &SearchWidget::searchSpeFromManResult},
-    {1, SEARCH_TEXT("Search publications using manipulation"),
-     &SearchWidget::searchPubFromManResult},
-    {2, SEARCH_TEXT("Search experiments resulting in morphology"),
-     &SearchWidget::searchExpFromMorResult},
-    {2, SEARCH_TEXT("Search manipulations resulting in morphology"),
-     &SearchWidget::searchManResFromMorResult},
-    {2, SEARCH_TEXT("Search manipulations applied to morphology"),
-     &SearchWidget::searchManAppFromMorResult},
-    {2, SEARCH_TEXT("Search treatments resulting in morphology"),
-     &SearchWidget::searchTreFromMorResult},
-    {2, SEARCH_TEXT("Search species with morphology"), &SearchWidget::searchSpeFromMorResult},
-    {2, SEARCH_TEXT("Search publications with morphology"), &SearchWidget::searchPubFromMorResult},
-    {3, SEARCH_TEXT("Search experiments using treatment"), &SearchWidget::searchExpFromTreResult},
-    {3, SEARCH_TEXT("Search manipulations applied with treatment"),
-     &SearchWidget::searchManFromTreResult},
-    {3, SEARCH_TEXT("Search morphologies resulting from treatment"),
-     &SearchWidget::searchMorFromTreResult},
-    {3, SEARCH_TEXT("Search species used in treatment"), &SearchWidget::searchSpeFromTreResult},
-    {3, SEARCH_TEXT("Search publications using treatment"), &SearchWidget::searchPubFromTreResult},
-    {4, SEARCH_TEXT("Search experiments using species"), &SearchWidget::searchExpFromSpeResult},
-    {4, SEARCH_TEXT("Search manipulations using species"), &SearchWidget::searchManFromSpeResult},
-    {4, SEARCH_TEXT("Search morphologies of species"), &SearchWidget::searchMorFromSpeResult},
-    {4, SEARCH_TEXT("Search treatments to species"), &SearchWidget::searchTreFromSpeResult},
-    {4, SEARCH_TEXT("Search publications with species"), &SearchWidget::searchPubFromSpeResult},
-    {5, SEARCH_TEXT("Search experiments in publication"), &SearchWidget::searcExpFromPubResult},
-    {5, SEARCH_TEXT("Search manipulations in publication"), &SearchWidget::searcManFromPubResult},
-    {5, SEARCH_TEXT("Search morphologies in publication"), &SearchWidget::searcMorFromPubResult},
-    {5, SEARCH_TEXT("Search treatments in publication"), &SearchWidget::searcTreFromPubResult},
-    {5, SEARCH_TEXT("Search species  in publication"), &SearchWidget::searcSpeFromPubResult},
 };
 
 // How long the search button shows pressed when Return starts a search.
@@ -182,9 +127,17 @@ SearchWidget::SearchWidget(DB* db, QWidget* parent) : QWidget(parent), m_db(db)
     for (QMenu*& menu : m_resultMenus)
         menu = new QMenu(this);
     const QIcon find(QStringLiteral(":/Images/famfamfam_silk_icons/find.png"));
-    for (const CrossSearchAction& entry : CrossSearchActions) {
-        QAction* action = m_resultMenus.at(entry.type)->addAction(find, tr(entry.text));
-        connect(action, &QAction::triggered, this, entry.slot);
+    for (const ListKind& kind : ListKind::all())
+        for (const ListKind::CrossSearch& cross : kind.crossSearches) {
+            const QString text =
+                QCoreApplication::translate("Tessora::ElementListWidget", cross.resultMenuText());
+            QAction* action = m_resultMenus.at(kind.index)->addAction(find, text);
+            connect(action, &QAction::triggered, this,
+                    [this, cross] { crossSearch(cross.typeIndex, cross.fieldIndex); });
+        }
+    for (QMenu* menu : m_resultMenus) {
+        menu->addSeparator();
+        menu->addAction(m_resultView->exportCsvAction());
     }
 
     typeChanged(0);

@@ -48,38 +48,6 @@ public slots:
     void deleteSelected();
     void contextMenuCalled(const QPoint& pos);
 
-    void searchManFromExpResult() { crossSearch(1, 1); }
-    void searchMorFromExpResult() { crossSearch(2, 5); }
-    void searchTreFromExpResult() { crossSearch(3, 1); }
-    void searchSpeFromExpResult() { crossSearch(4, 1); }
-    void searchPubFromExpResult() { crossSearch(5, 2); }
-    void searchExpFromManResult() { crossSearch(0, 1); }
-    void searchResMorFromManResult() { crossSearch(2, 6); }
-    void searchUsedMorFromManResult() { crossSearch(2, 7); }
-    void searchTreFromManResult() { crossSearch(3, 2); }
-    void searchSpeFromManResult() { crossSearch(4, 2); }
-    void searchPubFromManResult() { crossSearch(5, 3); }
-    void searchExpFromMorResult() { crossSearch(0, 2); }
-    void searchManResFromMorResult() { crossSearch(1, 2); }
-    void searchManAppFromMorResult() { crossSearch(1, 3); }
-    void searchTreFromMorResult() { crossSearch(3, 3); }
-    void searchSpeFromMorResult() { crossSearch(4, 3); }
-    void searchPubFromMorResult() { crossSearch(5, 4); }
-    void searchExpFromTreResult() { crossSearch(0, 3); }
-    void searchManFromTreResult() { crossSearch(1, 4); }
-    void searchMorFromTreResult() { crossSearch(2, 8); }
-    void searchSpeFromTreResult() { crossSearch(4, 4); }
-    void searchPubFromTreResult() { crossSearch(5, 5); }
-    void searchExpFromSpeResult() { crossSearch(0, 4); }
-    void searchManFromSpeResult() { crossSearch(1, 5); }
-    void searchMorFromSpeResult() { crossSearch(2, 9); }
-    void searchTreFromSpeResult() { crossSearch(3, 4); }
-    void searchPubFromSpeResult() { crossSearch(5, 6); }
-    void searcExpFromPubResult() { crossSearch(0, 6); }
-    void searcManFromPubResult() { crossSearch(1, 7); }
-    void searcMorFromPubResult() { crossSearch(2, 11); }
-    void searcTreFromPubResult() { crossSearch(3, 6); }
-    void searcSpeFromPubResult() { crossSearch(4, 6); }
 
 signals:
     void newExperiment();

@@ -347,6 +347,7 @@ void MainWindowTest::menus()
                                              "&Save database as...", "&Close database", "---",
                                              "&Vacuum database", "&Import...", "---", "Exit"}));
     QCOMPARE(texts("helpMenu"), QStringList({"View online help", "---", "&About"}));
+    QCOMPARE(texts("toolsMenu"), QStringList({"Export as CSV..."}));
 }
 
 void MainWindowTest::windowIcon()

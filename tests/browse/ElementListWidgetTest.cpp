@@ -21,7 +21,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QTemporaryDir>
 #include <memory>
 
 using namespace Tessora;
@@ -449,6 +451,44 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), text);
     }
 
+    // Export writes every row as shown (columns in on-screen order, rows in
+    // the view's order) as comma-separated values; a failed write is told.
+    void exportAsCsv()
+    {
+        const auto tab = makeTab(ListKind::Publications, &m_db);
+        tab->refreshList(0);
+        // Year dragged to the left of Title.
+        const QAbstractItemModel* model = tab->view()->model();
+        auto logicalOf = [&](const QString& title) {
+            for (int column = 0; column < model->columnCount(); ++column)
+                if (model->headerData(column, Qt::Horizontal).toString() == title)
+                    return column;
+            return -1;
+        };
+        QHeaderView* header = tab->view()->horizontalHeader();
+        header->moveSection(header->visualIndex(logicalOf(QStringLiteral("Year"))),
+                            header->visualIndex(logicalOf(QStringLiteral("Title"))));
+        QTemporaryDir dir;
+        ScriptedPrompt prompt;
+        prompt.stringAnswers = {dir.filePath(QStringLiteral("papers")),
+                                dir.filePath(QStringLiteral("missing/papers.csv"))};
+
+        QMenu* menu = tab->findChild<QMenu*>();
+        QAction* exportAction = menu->actions().last();
+        QCOMPARE(exportAction->text(), QStringLiteral("Export as CSV..."));
+        exportAction->trigger();
+        QCOMPARE(prompt.last().title, QStringLiteral("Export as CSV"));
+        QCOMPARE(Test::fileContents(dir.filePath(QStringLiteral("papers.csv"))),
+                 QByteArray("Year,Title,URL\r\n"
+                            "2010,Paper 1,\r\n"
+                            "1999,paper 2,file:///etc/passwd\r\n"
+                            "2001,Paper 10,https://example.org/paper10\r\n"));
+
+        exportAction->trigger();
+        QCOMPARE(prompt.last().title, QStringLiteral("Cannot export"));
+        QVERIFY(prompt.last().text.startsWith(QStringLiteral("Cannot write ")));
+    }
+
     void deleteOne_data()
     {
         QTest::addColumn<ListKind::Kind>("kind");
@@ -677,7 +717,8 @@ private slots:
 
     void contextMenusListTheirSearches()
     {
-        const QList<int> sizes = {5, 6, 6, 5, 5, 5};
+        // The cross searches, a separator and the export.
+        const QList<int> sizes = {7, 8, 8, 7, 7, 7};
         for (const ListKind& kind : ListKind::all()) {
             const auto tab = makeTab(kind.index, &m_db);
             QCOMPARE(tab->findChild<QMenu*>()->actions().size(), sizes.at(kind.index));
@@ -686,11 +727,12 @@ private slots:
         QStringList texts;
         for (QAction* action : experiments.findChild<QMenu*>()->actions())
             texts.append(action->text());
-        QCOMPARE(texts, QStringList({"Search manipulation used in experiment",
-                                     "Search morphologies resulting in experiment",
-                                     "Search treatments applied in experiment",
-                                     "Search species used in experiment",
-                                     "Search publication of experiment"}));
+        QCOMPARE(texts,
+                 QStringList({"Search manipulation used in experiment",
+                              "Search morphologies resulting in experiment",
+                              "Search treatments applied in experiment",
+                              "Search species used in experiment",
+                              "Search publication of experiment", QString(), "Export as CSV..."}));
     }
 
     // Only web addresses are opened, and only they show the pointing hand.

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QSqlQuery>
 
 using namespace Tessora;
 
@@ -99,6 +100,18 @@ private slots:
                  0);
         QCOMPARE(lines(out),
                  QStringList({"Name", "Cold", "Heat", "Retinoic acid", "Two parts of it"}));
+    }
+
+    // --csv: the same rows as comma-separated values, quoted where needed.
+    void listsAsCsv()
+    {
+        QString out;
+        QCOMPARE(Test::runCli({QStringLiteral("list"), m_path, QStringLiteral("treatments"),
+                               QStringLiteral("--csv")},
+                              &out),
+                 0);
+        QCOMPARE(out, QStringLiteral("Name\r\nCold\r\nHeat\r\nRetinoic acid\r\n"
+                                     "\"Two\tparts\nof it\"\r\n"));
     }
 
     void sortsLikeAHeaderClick_data()

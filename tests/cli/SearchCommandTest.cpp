@@ -61,6 +61,16 @@ void SearchCommandTest::printsTitlesAndRowsInTheTabsOrder_data()
                                         << QStringLiteral("Id\tPublication\tYear\n"
                                                           "1\tLimb regeneration, revisited\t1998\n"
                                                           "3\tUnused paper\t1985\n");
+    QTest::newRow("as csv") << QStringList{"--type",  "experiments",
+                                           "--field", "Resulting morphology name",
+                                           "--op",    "containing",
+                                           "--text",  "limb",
+                                           "--csv"}
+                            << QStringLiteral("ExperimentId,Experiment,Morphology names\r\n"
+                                              "4,Exp 10,Double limb\r\n"
+                                              "1,Exp A,\"Limb, short; Normal limb\"\r\n"
+                                              "2,Exp B,\"Limb, short\"\r\n"
+                                              "3,exp c,Frog limb\r\n");
     QTest::newRow("nothing found")
         << QStringList{"--type", "2", "--field", "Used in manipulation name",
                        "--op",   "1", "--text",  "no such manipulation"}

@@ -142,7 +142,9 @@ void SearchTabWindowTest::crossSearchFromAListTabLandsInTheSearchTab()
 
     // On from there: the publications of one of them.
     QVERIFY(clickRow(tab->resultView(), QStringLiteral("Exp 10 | Axolotl")));
-    tab->searchPubFromExpResult();
+    QAction* follow = tab->resultMenu(0)->actions().value(4);
+    QCOMPARE(follow->text(), QStringLiteral("Search publication of experiment"));
+    follow->trigger();
     QCOMPARE(inputs(*tab), (QStringList{"5", "2", "1", "Exp 10"}));
     QCOMPARE(shownRows(tab->resultView()), QStringList{"Frog study | Exp 10"});
     QCOMPARE(statusText(*m_window), QStringLiteral("1 publication found in the database"));

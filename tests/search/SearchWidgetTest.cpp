@@ -338,9 +338,9 @@ void SearchWidgetTest::crossSearches()
     QStringList texts;
     for (QAction* action : menu->actions()) {
         texts << action->text();
-        QVERIFY(!action->icon().isNull());
+        QVERIFY(action->isSeparator() || !action->icon().isNull());
     }
-    QCOMPARE(texts, actions);
+    QCOMPARE(texts, actions + QStringList({QString(), "Export as CSV..."}));
 
     Inputs in(*m_tab);
     for (int i = 0; i < actions.size(); ++i) {
@@ -375,7 +375,9 @@ void SearchWidgetTest::contextMenuNeedsACurrentRow()
     m_tab->resultMenu(4)->close();
 
     // The species found by their category hand over their own name.
-    m_tab->searchExpFromSpeResult();
+    QAction* follow = m_tab->resultMenu(4)->actions().value(0);
+    QCOMPARE(follow->text(), QStringLiteral("Search experiments using species"));
+    follow->trigger();
     QCOMPARE(Inputs(*m_tab).text->text(), QStringLiteral("Axolotl"));
     QCOMPARE(shownRows(*m_tab),
              (QStringList{"Exp 10 | Axolotl", "Exp A | Axolotl", "Exp B | Axolotl"}));
