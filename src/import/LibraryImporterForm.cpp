@@ -1,6 +1,7 @@
 #include "LibraryImporterForm.h"
 
 #include "DB.h"
+#include "DialogGeometry.h"
 #include "Prompt.h"
 
 #include <QCoreApplication>
@@ -8,7 +9,6 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QSettings>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -82,11 +82,7 @@ LibraryImporterForm::LibraryImporterForm(DB* source, DB* destination, QWidget* p
     layout->addWidget(m_tabWidget);
     layout->addWidget(m_buttonBox);
 
-    QSettings settings;
-    settings.beginGroup(QLatin1String(SettingsGroup));
-    resize(settings.value(QStringLiteral("size"), QSize(300, 128)).toSize());
-    if (settings.value(QStringLiteral("maximized"), false).toBool())
-        setWindowState(windowState() | Qt::WindowMaximized);
+    DialogGeometry::restore(this, SettingsGroup, QSize(300, 128));
 
     // The comparison runs once the dialog's event loop has started.
     QTimer::singleShot(0, this, &LibraryImporterForm::populateElements);
@@ -94,11 +90,7 @@ LibraryImporterForm::LibraryImporterForm(DB* source, DB* destination, QWidget* p
 
 LibraryImporterForm::~LibraryImporterForm()
 {
-    QSettings settings;
-    settings.beginGroup(QLatin1String(SettingsGroup));
-    settings.setValue(QStringLiteral("maximized"), isMaximized());
-    if (!isMaximized())
-        settings.setValue(QStringLiteral("size"), size());
+    DialogGeometry::save(this, SettingsGroup);
 }
 
 void LibraryImporterForm::populateElements()
