@@ -39,11 +39,6 @@ const AddCommand AddCommands[] = {
      "arrow_rotate_clockwise"},
 };
 
-QIcon silk(const char* name)
-{
-    return QIcon(QStringLiteral(":/Images/famfamfam_silk_icons/%1.png").arg(QLatin1String(name)));
-}
-
 } // namespace
 
 QHash<const ManipulationAction*, EDGAction*> drawActionGraph(QGraphicsScene* scene,
@@ -89,12 +84,12 @@ ManipulationGraphView::~ManipulationGraphView()
 void ManipulationGraphView::createActions()
 {
     for (const AddCommand& command : AddCommands) {
-        auto* action = new QAction(silk(command.icon), tr(command.caption), this);
+        auto* action = new QAction(silkIcon(command.icon), tr(command.caption), this);
         const Kind kind = command.kind;
         connect(action, &QAction::triggered, this, [this, kind] { addAction2SelecNode(kind); });
         m_addActions.append(action);
     }
-    m_deleteAction = new QAction(silk("delete"), tr("Delete selection"), this);
+    m_deleteAction = new QAction(silkIcon("delete"), tr("Delete selection"), this);
     connect(m_deleteAction, &QAction::triggered, this, &ManipulationGraphView::deleteSelection);
 }
 
