@@ -1,12 +1,16 @@
 #include "Catalogue.h"
 #include "CliCommand.h"
 #include "DB.h"
+#include "Manipulation.h"
+#include "ManipulationGraphView.h"
+#include "ManipulationItem.h"
 #include "MorphoGraphView.h"
 #include "Morphology.h"
 #include "MorphologyView.h"
 #include "SceneImage.h"
 
 #include <QFileInfo>
+#include <QGraphicsScene>
 #include <QSet>
 
 namespace Tessora::Cli {
@@ -47,15 +51,39 @@ bool renderMorphologyCartoon(DB* db, int id, const QString& fileName, QString* e
     return renderSceneToFile(view.scene(), fileName, error);
 }
 
+// The action tree, as the manipulation dialog's graph editor draws it.
+bool renderManipulationGraph(DB* db, int id, const QString& fileName, QString* error)
+{
+    Manipulation manipulation(id, db);
+    QGraphicsScene scene;
+    drawActionGraph(&scene, manipulation.rootAction());
+    return renderSceneToFile(&scene, fileName, error);
+}
+
+// The piece of limb the manipulation produces.
+bool renderManipulationProduct(DB* db, int id, const QString& fileName, QString* error)
+{
+    Manipulation manipulation(id, db);
+    QGraphicsScene scene;
+    if (manipulation.rootAction())
+        scene.addItem(new ManipulationItem(manipulation.rootAction()));
+    return renderSceneToFile(&scene, fileName, error);
+}
+
 const RenderKind Kinds[] = {
     {"morphology", "Morphology"},
+    {"manipulation", "Manipulation"},
 };
 
 const Picture Pictures[] = {
-    {"morphology", "graph", "Save the morphology's graph, as its editor shows it, to OUT.",
+    {"morphology", "graph", "Save the element's graph, as its editor shows it, to OUT.",
      renderMorphologyGraph},
     {"morphology", "cartoon", "Save the morphology's cartoon, as its dialog shows it, to OUT.",
      renderMorphologyCartoon},
+    {"manipulation", "graph", "", renderManipulationGraph},
+    {"manipulation", "product",
+     "Save the piece of limb a manipulation produces, as its dialog shows it, to OUT.",
+     renderManipulationProduct},
 };
 
 QString latin(const char* text)

@@ -13,6 +13,11 @@ namespace {
 constexpr double ZoomStep = 1.15;
 }
 
+QIcon silkIcon(const char* name)
+{
+    return QIcon(QStringLiteral(":/Images/famfamfam_silk_icons/%1.png").arg(QLatin1String(name)));
+}
+
 ZoomGraphicsView::ZoomGraphicsView(QWidget* parent, bool fitOnResize)
     : QGraphicsView(parent), m_scene(new QGraphicsScene(this)), m_fitOnResize(fitOnResize)
 {
@@ -21,9 +26,7 @@ ZoomGraphicsView::ZoomGraphicsView(QWidget* parent, bool fitOnResize)
     setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                    QPainter::SmoothPixmapTransform);
     scale(1, -1);
-    m_saveImageAction =
-        new QAction(QIcon(QStringLiteral(":/Images/famfamfam_silk_icons/picture_save.png")),
-                    tr("Save image..."), this);
+    m_saveImageAction = new QAction(silkIcon("picture_save"), tr("Save image..."), this);
     connect(m_saveImageAction, &QAction::triggered, this, &ZoomGraphicsView::saveImage);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     addAction(m_saveImageAction);

@@ -6,6 +6,9 @@ class QAction;
 
 namespace Tessora {
 
+// One of the embedded 16 x 16 Silk menu icons, by file name without ".png".
+QIcon silkIcon(const char* name);
+
 // The base of every graphics view: shows its scene with the y axis pointing
 // up, zooms with Ctrl + mouse wheel, refits itself on resize and offers
 // "Save image..." in its context menu.
