@@ -1,6 +1,7 @@
 #include "AreaEditing.h"
 
 #include "ActionAreaPoint.h"
+#include "JoinAction.h"
 #include "RelocateAction.h"
 
 #include <QtMath>
@@ -50,6 +51,23 @@ void placeGraft(RelocateAction* relocate, const QPointF& position, double rotati
 void reverseGraft(RelocateAction* relocate)
 {
     relocate->setReversed(!relocate->reversed());
+}
+
+void placeJoin(JoinAction* join, const QPointF& position, double rotationDegrees)
+{
+    join->setVect(position);
+    join->setRot(qDegreesToRadians(rotationDegrees));
+}
+
+double angleAround(const QPointF& centre, const QPointF& point)
+{
+    const double angle = std::atan2(point.y() - centre.y(), point.x() - centre.x());
+    return angle < 0 ? angle + 2 * M_PI : angle;
+}
+
+double turnDegrees(double fromAngle, double toAngle)
+{
+    return qRadiansToDegrees(std::remainder(toAngle - fromAngle, 2 * M_PI));
 }
 
 } // namespace Tessora

@@ -7,6 +7,7 @@ namespace Tessora {
 
 class ActionAreaPoint;
 class ManipulationAction;
+class JoinAction;
 class RelocateAction;
 
 // The edits of an area action's polygon and of a relocate's graft that the
@@ -34,5 +35,13 @@ void movePoint(ActionAreaPoint* point, const QPointF& position);
 void placeGraft(RelocateAction* relocate, const QPointF& position, double rotationDegrees);
 // Mirrors the graft, or takes the mirror back.
 void reverseGraft(RelocateAction* relocate);
+// Places the second piece of a join at position, turned by rotation degrees.
+void placeJoin(JoinAction* join, const QPointF& position, double rotationDegrees);
+
+// Turning a piece by mouse: the scene angle of point seen from centre, from
+// 0 to 2 pi, and the turn in degrees from one such angle to the next, the
+// shorter way round (crossing the +x direction is no full turn).
+double angleAround(const QPointF& centre, const QPointF& point);
+double turnDegrees(double fromAngle, double toAngle);
 
 } // namespace Tessora

@@ -35,4 +35,9 @@ void AreaEdits::reverseGraft(RelocateAction* relocate)
     Tessora::reverseGraft(relocate);
 }
 
+void AreaEdits::placeJoin(JoinAction* join, const QPointF& position, double rotationDegrees)
+{
+    Tessora::placeJoin(join, position, rotationDegrees);
+}
+
 } // namespace Tessora

@@ -7,9 +7,10 @@ namespace Tessora {
 
 class ActionAreaPoint;
 class ManipulationAction;
+class JoinAction;
 class RelocateAction;
 
-// The edits an area designer makes, as calls a manipulation dialog can take
+// The edits an area or join designer makes, as calls a manipulation dialog can take
 // over (to put each on an undo stack, say). This one applies each at once
 // through the AreaEditing functions; the designer redraws from the action
 // after every call, so an override must leave the action edited when it
@@ -28,6 +29,8 @@ public:
     virtual void placeGraft(RelocateAction* relocate, const QPointF& position,
                             double rotationDegrees);
     virtual void reverseGraft(RelocateAction* relocate);
+    // Called for every step of a drag or turn of a join's second piece.
+    virtual void placeJoin(JoinAction* join, const QPointF& position, double rotationDegrees);
 };
 
 } // namespace Tessora
