@@ -208,9 +208,19 @@ int ElementListWidget::editAndSave(DBElement* record, ElementEditor::Mode mode)
         const int id = record->save(m_db);
         if (id > 0 && !m_db->lastTransactionFailed())
             return id;
+        putBackAfterRollback();
         reportFailedSave(idBefore);
     }
     return 0;
+}
+
+void ElementListWidget::putBackAfterRollback()
+{
+    // The DB gives the records of a rolled-back save their former Ids when
+    // the next transaction begins; the dialog that opens again must find a
+    // new record new, so that transaction is now.
+    m_db->beginTransaction();
+    m_db->commitTransaction();
 }
 
 void ElementListWidget::reportFailedSave(int idBefore)

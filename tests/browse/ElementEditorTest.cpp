@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -83,6 +84,7 @@ private slots:
     void treatmentNamesAreUnique_data();
     void treatmentNamesAreUnique();
     void failedSaveReopensOnSameRecord();
+    void failedSaveOfNewRecordIsRetried();
 
 private:
     QTemporaryDir m_dir;
@@ -333,6 +335,47 @@ void ElementEditorTest::failedSaveReopensOnSameRecord()
         m_db.exec("SELECT count(*) FROM Joint WHERE Morphology = " + QString::number(id)));
     query->next();
     QCOMPARE(query->value(0).toInt(), 2);
+}
+
+void ElementEditorTest::failedSaveOfNewRecordIsRetried()
+{
+    ScriptedPrompt prompt;
+    prompt.stringAnswers << "Salamander";
+    // The first form draws a link; the file refuses every write meanwhile.
+    prompt.formAnswers << [this](QDialog* dialog) {
+        MorphoGraphView* graph = static_cast<MorphologyForm*>(dialog)->graphView();
+        for (QAction* action : graph->fillContextMenu()->actions())
+            if (QMenu* create = action->menu<QMenu*>())
+                create->actions().first()->trigger();
+        delete m_db.exec("PRAGMA query_only = ON");
+        return nameAndOk(dialog, "Regenerate");
+    };
+    // The second finds the record new again; the file takes writes again.
+    QString title;
+    qsizetype links = 0;
+    prompt.formAnswers << [this, &title, &links](QDialog* dialog) {
+        title = dialog->windowTitle();
+        links = static_cast<MorphologyForm*>(dialog)->graphView()->morphology()->links().size();
+        delete m_db.exec("PRAGMA query_only = OFF");
+        return nameAndOk(dialog, "Regenerate");
+    };
+    MorphologiesWidget tab(&m_db);
+    tab.refreshList(0);
+    tab.newMorphology();
+
+    QCOMPARE(prompt.titles(), QStringList({"Select category", "New morphology",
+                                           "Cannot save morphology", "New morphology"}));
+    QVERIFY(prompt.calls.at(2).text.startsWith("The library file could not be written."));
+    QCOMPARE(title, QString("New morphology"));
+    QCOMPARE(links, 1);
+    const std::unique_ptr<QSqlQuery> query(
+        m_db.exec("SELECT Id FROM Morphology WHERE Name = 'Regenerate'"));
+    QVERIFY(query->next());
+    const Morphology stored(query->value(0).toInt(), &m_db);
+    QVERIFY(!query->next());
+    QCOMPARE(stored.joints().size(), 2);
+    QCOMPARE(stored.links().size(), 1);
+    QCOMPARE(selectedId(tab), stored.id());
 }
 
 TESSORA_TEST_MAIN(ElementEditorTest)
