@@ -5,10 +5,12 @@
 #include "Joint.h"
 #include "LinkType.h"
 #include "ListFixture.h"
+#include "MGJoint.h"
 #include "ModelFixture.h"
 #include "MorphoGraphView.h"
 #include "MorphologiesWidget.h"
 #include "Morphology.h"
+#include "MorphologyFixture.h"
 #include "MorphologyForm.h"
 #include "NaturalSortProxyModel.h"
 #include "ScriptedPrompt.h"
@@ -23,6 +25,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QToolButton>
 #include <memory>
 
 using namespace Tessora;
@@ -83,6 +86,7 @@ private slots:
     void searchRequestsReachTheTab();
     void treatmentNamesAreUnique_data();
     void treatmentNamesAreUnique();
+    void undoneDeletionSurvivesOk();
     void failedSaveReopensOnSameRecord();
     void failedSaveOfNewRecordIsRetried();
 
@@ -284,6 +288,31 @@ void ElementEditorTest::treatmentNamesAreUnique()
     QCOMPARE(nameOf(&m_db, "Treatment", id), stored);
     const int added = command == "edit" || stored.isEmpty() ? 0 : 1;
     QCOMPARE(rows(&m_db, "Treatment"), before + added);
+}
+
+void ElementEditorTest::undoneDeletionSurvivesOk()
+{
+    const std::unique_ptr<Morphology> original(Test::saveMorphology(&m_db, "Stylopod"));
+    const QString stored = Test::dumpTables(&m_db, Test::morphologyTables());
+    ScriptedPrompt prompt;
+    qsizetype jointsLeft = -1;
+    // The shoulder goes, with the upper arm and the elbow; undone, Ok.
+    prompt.formAnswers << [&jointsLeft](QDialog* dialog) {
+        auto* form = static_cast<MorphologyForm*>(dialog);
+        MorphoGraphView* graph = form->graphView();
+        graph->jointItem(graph->morphology()->joints().first())->setSelected(true);
+        for (QAction* action : graph->fillContextMenu()->actions())
+            if (action->text() == "Delete selection")
+                action->trigger();
+        jointsLeft = graph->morphology()->joints().size();
+        form->undoButton()->click();
+        return nameAndOk(dialog, form->nameEdit()->text());
+    };
+    MorphologiesWidget tab(&m_db);
+    tab.editMorphology(original->id());
+    QCOMPARE(prompt.titles(), QStringList{"Edit morphology"});
+    QCOMPARE(jointsLeft, 0);
+    QCOMPARE(Test::dumpTables(&m_db, Test::morphologyTables()), stored);
 }
 
 void ElementEditorTest::failedSaveReopensOnSameRecord()
