@@ -119,8 +119,20 @@ void MainWindow::createWidgets()
             &ExperimentsWidget::deleteExperiment);
     connect(m_searchWidget, &SearchWidget::deleteManipulation, m_manipulationsWidget,
             &ManipulationsWidget::deleteManipulation);
+    connect(m_searchWidget, &SearchWidget::newMorphology, m_morphologiesWidget,
+            &MorphologiesWidget::newMorphology);
+    connect(m_searchWidget, &SearchWidget::copyMorphology, m_morphologiesWidget,
+            &MorphologiesWidget::copyMorphology);
+    connect(m_searchWidget, &SearchWidget::editMorphology, m_morphologiesWidget,
+            &MorphologiesWidget::editMorphology);
     connect(m_searchWidget, &SearchWidget::deleteMorphology, m_morphologiesWidget,
             &MorphologiesWidget::deleteMorphology);
+    connect(m_searchWidget, &SearchWidget::newTreatment, m_treatmentsWidget,
+            &TreatmentsWidget::newTreatment);
+    connect(m_searchWidget, &SearchWidget::copyTreatment, m_treatmentsWidget,
+            &TreatmentsWidget::copyTreatment);
+    connect(m_searchWidget, &SearchWidget::editTreatment, m_treatmentsWidget,
+            &TreatmentsWidget::editTreatment);
     connect(m_searchWidget, &SearchWidget::deleteTreatment, m_treatmentsWidget,
             &TreatmentsWidget::deleteTreatment);
     connect(m_searchWidget, &SearchWidget::deleteSpecies, m_speciesWidget,

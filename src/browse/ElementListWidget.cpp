@@ -1,5 +1,6 @@
 #include "ElementListWidget.h"
 
+#include "CategoryPrompt.h"
 #include "DB.h"
 #include "DBElement.h"
 #include "DataTableView.h"
@@ -10,6 +11,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
@@ -20,7 +22,8 @@
 namespace Tessora {
 
 ElementListWidget::ElementListWidget(const ListKind& kind, DB* db, QWidget* parent)
-    : QWidget(parent), m_kind(kind), m_db(db), m_view(new DataTableView(this))
+    : QWidget(parent), m_kind(kind), m_editor(ElementEditor::of(kind.index)), m_db(db),
+      m_view(new DataTableView(this))
 {
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ElementListWidget::selectionChanged);
@@ -42,6 +45,10 @@ ElementListWidget::ElementListWidget(const ListKind& kind, DB* db, QWidget* pare
     auto* buttons = new QDialogButtonBox;
     for (QPushButton* button : {m_newButton, m_copyButton, m_editButton, m_deleteButton})
         buttons->addButton(button, QDialogButtonBox::ActionRole);
+    connect(m_newButton, &QPushButton::clicked, this, &ElementListWidget::newElement);
+    connect(m_copyButton, &QPushButton::clicked, this, &ElementListWidget::copySelected);
+    connect(m_editButton, &QPushButton::clicked, this, &ElementListWidget::editSelected);
+    connect(m_view, &QAbstractItemView::doubleClicked, this, &ElementListWidget::editSelected);
     connect(m_deleteButton, &QPushButton::clicked, this, &ElementListWidget::deleteSelected);
 
     auto* layout = new QVBoxLayout(this);
@@ -146,6 +153,115 @@ void ElementListWidget::selectionChanged()
     m_copyButton->setEnabled(selected == 1);
     m_editButton->setEnabled(selected == 1);
     m_deleteButton->setEnabled(selected >= 1);
+}
+
+int ElementListWidget::currentId() const
+{
+    const QModelIndex current = currentRow();
+    return current.isValid() ? DB::idAtRow(m_model, current.row()) : 0;
+}
+
+void ElementListWidget::newElement()
+{
+    if (!m_editor)
+        return;
+    Category* category = nullptr;
+    if (m_editor->asksCategory) {
+        category = CategoryPrompt::ask(this);
+        if (!category)
+            return;
+    }
+    const std::unique_ptr<DBElement> record = m_editor->create(category);
+    const int id = editAndSave(record.get(), ElementEditor::Mode::New);
+    if (id <= 0)
+        return;
+    if (m_editor->selectsNew) {
+        refreshList(id);
+        m_view->setFocus(Qt::OtherFocusReason);
+    } else {
+        refreshList(0);
+    }
+}
+
+int ElementListWidget::copyElement(int id)
+{
+    if (!m_editor)
+        return 0;
+    setCursor(Qt::WaitCursor);
+    const std::unique_ptr<DBElement> copy = m_editor->copy(*m_kind.loadRecord(m_db, id));
+    unsetCursor();
+    return editAndSave(copy.get(), ElementEditor::Mode::Copy);
+}
+
+void ElementListWidget::editElement(int id)
+{
+    if (!m_editor)
+        return;
+    setCursor(Qt::WaitCursor);
+    const std::unique_ptr<DBElement> record = m_kind.loadRecord(m_db, id);
+    unsetCursor();
+    editAndSave(record.get(), ElementEditor::Mode::Edit);
+}
+
+int ElementListWidget::editAndSave(DBElement* record, ElementEditor::Mode mode)
+{
+    while (m_editor->edit(record, m_db, this, mode)) {
+        const int idBefore = record->id();
+        const int id = record->save(m_db);
+        if (id > 0 && !m_db->lastTransactionFailed())
+            return id;
+        putBackAfterRollback();
+        reportFailedSave(idBefore);
+    }
+    return 0;
+}
+
+void ElementListWidget::putBackAfterRollback()
+{
+    // The DB gives the records of a rolled-back save their former Ids when
+    // the next transaction begins; the dialog that opens again must find a
+    // new record new, so that transaction is now.
+    m_db->beginTransaction();
+    m_db->commitTransaction();
+}
+
+void ElementListWidget::reportFailedSave(int idBefore)
+{
+    const QString word = tr(m_editor->word);
+    QString reason;
+    if (!QFileInfo(m_db->fileName()).isWritable())
+        reason = tr("The library file is read-only.");
+    else if (idBefore > 0 &&
+             !m_db->exists(QString::fromLatin1(m_kind.table), QStringLiteral("Id"), idBefore))
+        reason = tr("The %1 has been deleted from the library meanwhile.").arg(word);
+    else
+        reason = tr("The library file could not be written.");
+    Prompt::instance()->critical(
+        this, tr("Cannot save %1").arg(word),
+        reason + QLatin1Char(' ') +
+            tr("Nothing was saved. The dialog opens again with your changes: press Ok to try "
+               "again, or Cancel to leave the library as it is."));
+}
+
+void ElementListWidget::copySelected()
+{
+    const int id = currentId();
+    if (id == 0)
+        return;
+    const int copy = copyElement(id);
+    if (copy != 0)
+        refreshList(copy);
+    m_view->setFocus(Qt::OtherFocusReason);
+}
+
+void ElementListWidget::editSelected()
+{
+    const int id = currentId();
+    if (id == 0)
+        return;
+    editElement(id);
+    refreshList(id);
+    m_view->setFocus(Qt::OtherFocusReason);
 }
 
 void ElementListWidget::deleteElement(int id)

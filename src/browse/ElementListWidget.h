@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ElementEditor.h"
 #include "ListKind.h"
 
 #include <QList>
@@ -14,11 +15,13 @@ class QSqlQueryModel;
 namespace Tessora {
 
 class DB;
+class DBElement;
 class DataTableView;
 
 // A tab listing the elements of one kind: the naturally sorted table, the
 // buttons, deletion guarded by the in-use checks, the status count and the
-// cross searches of the context menu. The six tabs differ only by their
+// cross searches of the context menu, and the New, Copy and Edit commands of
+// the kinds that have an ElementEditor. The six tabs differ only by their
 // ListKind and by the names of their public slots.
 class ElementListWidget : public QWidget
 {
@@ -50,6 +53,14 @@ protected:
     void deleteElement(int id);
     // The view's current index mapped to the list model; invalid when none.
     QModelIndex currentRow() const;
+    // The new, copy and edit slots of every kind. Each opens the kind's
+    // editor and saves the record when the user accepts it; a failed save is
+    // reported and the editor opens again on the same record, so that nothing
+    // is lost. The copy slot returns the Id of the stored copy, 0 when nothing
+    // was stored. Nothing happens for a kind without an editor.
+    void newElement();
+    int copyElement(int id);
+    void editElement(int id);
 
     QPushButton* m_newButton;
     QPushButton* m_copyButton;
@@ -58,6 +69,8 @@ protected:
 
 private slots:
     void selectionChanged();
+    void copySelected();
+    void editSelected();
     void deleteSelected();
     void contextMenuCalled(const QPoint& pos);
     void tableClicked(const QModelIndex& index);
@@ -70,8 +83,16 @@ private:
     // because reloading the model resets the header.
     void applyLayout();
     QString textAt(const QModelIndex& sourceIndex) const;
+    // The current row's Id; 0 when there is none.
+    int currentId() const;
+    // Edits the record until it is saved or the user gives up; the saved Id,
+    // or 0.
+    int editAndSave(DBElement* record, ElementEditor::Mode mode);
+    void putBackAfterRollback();
+    void reportFailedSave(int idBefore);
 
     const ListKind& m_kind;
+    const ElementEditor* m_editor;
     DB* m_db;
     QSqlQueryModel* m_model = nullptr;
     DataTableView* m_view;

@@ -7,6 +7,21 @@ MorphologiesWidget::MorphologiesWidget(DB* db, QWidget* parent)
 {
 }
 
+void MorphologiesWidget::newMorphology()
+{
+    newElement();
+}
+
+int MorphologiesWidget::copyMorphology(int id)
+{
+    return copyElement(id);
+}
+
+void MorphologiesWidget::editMorphology(int id)
+{
+    editElement(id);
+}
+
 void MorphologiesWidget::deleteMorphology(int id)
 {
     deleteElement(id);

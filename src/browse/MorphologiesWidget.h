@@ -13,6 +13,9 @@ public:
     explicit MorphologiesWidget(DB* db, QWidget* parent = nullptr);
 
 public slots:
+    void newMorphology();
+    int copyMorphology(int id);
+    void editMorphology(int id);
     void deleteMorphology(int id);
 };
 

@@ -7,6 +7,21 @@ TreatmentsWidget::TreatmentsWidget(DB* db, QWidget* parent)
 {
 }
 
+void TreatmentsWidget::newTreatment()
+{
+    newElement();
+}
+
+int TreatmentsWidget::copyTreatment(int id)
+{
+    return copyElement(id);
+}
+
+void TreatmentsWidget::editTreatment(int id)
+{
+    editElement(id);
+}
+
 void TreatmentsWidget::deleteTreatment(int id)
 {
     deleteElement(id);

@@ -13,6 +13,9 @@ public:
     explicit TreatmentsWidget(DB* db, QWidget* parent = nullptr);
 
 public slots:
+    void newTreatment();
+    int copyTreatment(int id);
+    void editTreatment(int id);
     void deleteTreatment(int id);
 };
 

@@ -34,6 +34,7 @@ public:
     const DBElementData& data() const { return m_data; }
 
 private:
+    friend class MorphologySnapshot;
     friend class Link;
 
     // Leaves the link's list into its removed elements, while the link

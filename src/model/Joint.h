@@ -44,6 +44,7 @@ public:
                     bool reversed, bool inverted, int numBones);
 
 private:
+    friend class MorphologySnapshot;
     friend class Link;
     friend class Morphology;
 

@@ -84,6 +84,7 @@ public:
     void removeSubJoint(LinkSubJoint* subJoint);
 
 private:
+    friend class MorphologySnapshot;
     friend class Digit;
     friend class LinkSubJoint;
     friend class Morphology;

@@ -34,6 +34,7 @@ public:
     const DBElementData& data() const { return m_data; }
 
 private:
+    friend class MorphologySnapshot;
     friend class Link;
     friend class Morphology;
 

@@ -51,6 +51,7 @@ public:
     void replaceContent(const Morphology& other);
 
 private:
+    friend class MorphologySnapshot;
     void copyGraph(const Morphology& other, bool keepIds);
     void deleteGraph();
     void detachLink(Link* link);

@@ -30,6 +30,7 @@ public:
     const DBElementData& data() const { return m_data; }
 
 private:
+    friend class MorphologySnapshot;
     friend class Link;
     friend class NervePoint;
 

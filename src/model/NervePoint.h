@@ -48,6 +48,7 @@ public:
     QList<const NervePoint*> subtree() const;
 
 private:
+    friend class MorphologySnapshot;
     enum class OwnRowOnly
     {
     };

@@ -14,11 +14,14 @@
 #include "MGNervePoint.h"
 #include "MorphoGraphEditing.h"
 #include "Morphology.h"
+#include "MorphologyEditCommand.h"
+#include "MorphologySnapshot.h"
 #include "Nerve.h"
 #include "Prompt.h"
 
 #include <QGraphicsScene>
 #include <QMenu>
+#include <QUndoStack>
 #include <functional>
 #include <iterator>
 #include <tuple>
@@ -95,15 +98,18 @@ QList<Record*> records(const QList<Item*>& items, Record* (Item::*record)() cons
 } // namespace
 
 MorphoGraphView::MorphoGraphView(Morphology* morphology, QWidget* parent)
-    : ZoomGraphicsView(parent, true), m_morphology(morphology), m_scene(new QGraphicsScene(this))
+    : ZoomGraphicsView(parent, true), m_morphology(morphology), m_scene(new QGraphicsScene(this)),
+      m_undoStack(new QUndoStack(this))
 {
     replaceScene(m_scene);
     setDragMode(QGraphicsView::RubberBandDrag);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, &MorphoGraphView::contextMenuCalled);
     createMenus();
-    if (m_morphology)
+    if (m_morphology) {
         rebuild();
+        m_settled = std::make_unique<MorphologySnapshot>(m_morphology);
+    }
 }
 
 MorphoGraphView::~MorphoGraphView()
@@ -122,13 +128,50 @@ MGLink* MorphoGraphView::linkItem(const Link* link) const
 
 void MorphoGraphView::itemMoved()
 {
-    if (!m_building)
-        emit signMorphologyChanged();
+    if (m_building)
+        return;
+    pushEdit(tr("Move"), m_drag);
+    emit signMorphologyChanged();
+}
+
+void MorphoGraphView::recordEdit(const QString& text)
+{
+    pushEdit(text, -1);
+}
+
+void MorphoGraphView::pushEdit(const QString& text, int drag)
+{
+    if (!m_morphology || !m_settled)
+        return;
+    MorphologySnapshot now(m_morphology);
+    if (now == *m_settled)
+        return;
+    auto* command = new MorphologyEditCommand(
+        text, *m_settled, now, drag, [this](const MorphologySnapshot& state) { showState(state); });
+    *m_settled = std::move(now);
+    m_undoStack->push(command);
+}
+
+void MorphoGraphView::finishEdit(const QString& text)
+{
+    recordEdit(text);
+    emit signMorphologyChanged();
+}
+
+void MorphoGraphView::showState(const MorphologySnapshot& state)
+{
+    state.restore(m_morphology);
+    *m_settled = state;
+    clearScene();
+    rebuild();
+    emit signMorphologyChanged();
 }
 
 void MorphoGraphView::clear()
 {
     clearScene();
+    m_undoStack->clear();
+    m_settled.reset();
     m_morphology = nullptr;
 }
 
@@ -350,7 +393,7 @@ void MorphoGraphView::createFirstLink()
     MorphoGraphEditing::createFirstLink(m_morphology, Catalogue::linkType(senderData()));
     clearScene();
     rebuild();
-    emit signMorphologyChanged();
+    finishEdit(tr("Create link"));
 }
 
 void MorphoGraphView::addLink2Selec()
@@ -377,7 +420,7 @@ void MorphoGraphView::addLink2Selec()
     }
     fitView();
     m_building = false;
-    emit signMorphologyChanged();
+    finishEdit(tr("Add link"));
 }
 
 void MorphoGraphView::changeLinkType2SelecLink()
@@ -388,7 +431,7 @@ void MorphoGraphView::changeLinkType2SelecLink()
                                            Catalogue::linkType(senderData()));
         links.first()->refresh();
     }
-    emit signMorphologyChanged();
+    finishEdit(tr("Change link type"));
 }
 
 void MorphoGraphView::changeLinkNumBones2SelecLink()
@@ -398,33 +441,35 @@ void MorphoGraphView::changeLinkNumBones2SelecLink()
         MorphoGraphEditing::setLinkNumBones(links.first()->link(), senderData());
         links.first()->refresh();
     }
-    emit signMorphologyChanged();
+    finishEdit(tr("Change link bones"));
 }
 
 void MorphoGraphView::changeLinkSide2SelecLinks()
 {
     const bool side = senderData() != 0;
-    editSelectedLinks(
-        [side](const QList<Link*>& links) { MorphoGraphEditing::setLinkSide(links, side); });
+    editSelectedLinks(tr("Change link side"), [side](const QList<Link*>& links) {
+        MorphoGraphEditing::setLinkSide(links, side);
+    });
 }
 
 void MorphoGraphView::invertSelectedLinks()
 {
-    editSelectedLinks(&MorphoGraphEditing::invertLinks);
+    editSelectedLinks(tr("Invert"), &MorphoGraphEditing::invertLinks);
 }
 
 void MorphoGraphView::reverseSelectedLinks()
 {
-    editSelectedLinks(&MorphoGraphEditing::reverseLinks);
+    editSelectedLinks(tr("Reverse"), &MorphoGraphEditing::reverseLinks);
 }
 
-void MorphoGraphView::editSelectedLinks(const std::function<void(const QList<Link*>&)>& edit)
+void MorphoGraphView::editSelectedLinks(const QString& text,
+                                        const std::function<void(const QList<Link*>&)>& edit)
 {
     const QList<MGLink*> links = selected<MGLink>();
     edit(records(links, &MGLink::link));
     for (MGLink* link : links)
         link->refresh();
-    emit signMorphologyChanged();
+    finishEdit(text);
 }
 
 void MorphoGraphView::addDigit2SelecLink()
@@ -434,29 +479,30 @@ void MorphoGraphView::addDigit2SelecLink()
         new MGDigit(links.first(), MorphoGraphEditing::addDigit(links.first()->link()), this);
         fitView();
     }
-    emit signMorphologyChanged();
+    finishEdit(tr("Add digit"));
 }
 
 void MorphoGraphView::reverseSelectedDigits()
 {
-    editSelectedDigits(&MorphoGraphEditing::reverseDigits);
+    editSelectedDigits(tr("Reverse digits"), &MorphoGraphEditing::reverseDigits);
 }
 
 void MorphoGraphView::changeNumBones2SelecDigits()
 {
     const int bones = senderData();
-    editSelectedDigits([bones](const QList<Digit*>& digits) {
+    editSelectedDigits(tr("Change digit type"), [bones](const QList<Digit*>& digits) {
         MorphoGraphEditing::setDigitNumBones(digits, bones);
     });
 }
 
-void MorphoGraphView::editSelectedDigits(const std::function<void(const QList<Digit*>&)>& edit)
+void MorphoGraphView::editSelectedDigits(const QString& text,
+                                         const std::function<void(const QList<Digit*>&)>& edit)
 {
     const QList<MGDigit*> digits = selected<MGDigit>();
     edit(records(digits, &MGDigit::digit));
     for (MGDigit* digit : digits)
         digit->update();
-    emit signMorphologyChanged();
+    finishEdit(text);
 }
 
 void MorphoGraphView::addNerve2SelecLink()
@@ -466,7 +512,7 @@ void MorphoGraphView::addNerve2SelecLink()
         new MGNerve(links.first(), MorphoGraphEditing::addNerve(links.first()->link()), this);
         fitView();
     }
-    emit signMorphologyChanged();
+    finishEdit(tr("Add nerve"));
 }
 
 void MorphoGraphView::addNervePoint2SelecNervePoint()
@@ -477,7 +523,7 @@ void MorphoGraphView::addNervePoint2SelecNervePoint()
         parent->addChildPoint(MorphoGraphEditing::addNervePoint(parent->point()));
         fitView();
     }
-    emit signMorphologyChanged();
+    finishEdit(tr("Add nerve point"));
 }
 
 void MorphoGraphView::connectSelectedJoints()
@@ -489,7 +535,7 @@ void MorphoGraphView::connectSelectedJoints()
     for (Link* link :
          MorphoGraphEditing::connectJoints(records(joints, &MGJoint::joint), positions))
         addLinkItem(link);
-    emit signMorphologyChanged();
+    finishEdit(tr("Connect joints"));
 }
 
 void MorphoGraphView::deleteSelection()
@@ -534,7 +580,14 @@ void MorphoGraphView::deleteSelection()
     qDeleteAll(links);
     for (const Joint* joint : std::as_const(deletion.joints))
         delete m_joints.take(joint);
-    emit signMorphologyChanged();
+    finishEdit(tr("Delete selection"));
+}
+
+void MorphoGraphView::mousePressEvent(QMouseEvent* event)
+{
+    // Each press starts a drag of its own.
+    ++m_drag;
+    ZoomGraphicsView::mousePressEvent(event);
 }
 
 void MorphoGraphView::mouseReleaseEvent(QMouseEvent* event)

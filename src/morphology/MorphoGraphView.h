@@ -4,8 +4,10 @@
 
 #include <QHash>
 #include <functional>
+#include <memory>
 
 class QMenu;
+class QUndoStack;
 
 namespace Tessora {
 
@@ -15,6 +17,7 @@ class Link;
 class MGJoint;
 class MGLink;
 class Morphology;
+class MorphologySnapshot;
 
 // The morphology graph editor: every joint, link, digit and nerve of one
 // morphology as a graph item, laid out from the records' distances and
@@ -39,6 +42,13 @@ public:
 
     // Called by the items when the user moves one of them.
     void itemMoved();
+
+    // Every edit made here, and those its owner records, can be undone back
+    // to the morphology as the editor got it.
+    QUndoStack* undoStack() const { return m_undoStack; }
+    // Records what changed in the morphology since the last edit as one
+    // command; nothing when nothing changed.
+    void recordEdit(const QString& text);
     // While stored records are being laid out, items show them without
     // writing anything back.
     bool isLayingOut() const { return m_layingOut; }
@@ -69,6 +79,7 @@ private slots:
     void deleteSelection();
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
@@ -83,9 +94,16 @@ private:
     template <class Item> QList<Item*> selected() const;
     // Applies a change to the selected links' or digits' records, redraws
     // their items and announces the change.
-    void editSelectedLinks(const std::function<void(const QList<Link*>&)>& edit);
-    void editSelectedDigits(const std::function<void(const QList<Digit*>&)>& edit);
+    void editSelectedLinks(const QString& text,
+                           const std::function<void(const QList<Link*>&)>& edit);
+    void editSelectedDigits(const QString& text,
+                            const std::function<void(const QList<Digit*>&)>& edit);
     int senderData() const;
+    // Records a command's edit and announces it.
+    void finishEdit(const QString& text);
+    // Undo and redo: the morphology becomes state and the scene is rebuilt.
+    void showState(const MorphologySnapshot& state);
+    void pushEdit(const QString& text, int drag);
 
     Morphology* m_morphology;
     QGraphicsScene* m_scene;
@@ -93,6 +111,11 @@ private:
     bool m_building = false;
     bool m_layingOut = false;
     bool m_clearing = false;
+    QUndoStack* m_undoStack;
+    // The morphology after the last recorded edit.
+    std::unique_ptr<MorphologySnapshot> m_settled;
+    // Numbers the drags, so that the moves of one merge into one command.
+    int m_drag = 0;
 
     QMenu* m_menu;
     QMenu* m_createLinkMenu;

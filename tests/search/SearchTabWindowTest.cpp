@@ -84,6 +84,7 @@ private Q_SLOTS:
     void crossSearchFromAListTabLandsInTheSearchTab();
     void returningToTheTabRerunsTheSearch();
     void deletionGoesThroughTheListTabsInOneTransaction();
+    void newCopyAndEditGoThroughTheListTabs();
     void closingOrEmptyingTheLibraryClearsTheResult();
 
 private:
@@ -190,6 +191,37 @@ void SearchTabWindowTest::deletionGoesThroughTheListTabsInOneTransaction()
     QCOMPARE(shownRows(view), (QStringList{"Frog | Frog cut", "Salamander | Amputation",
                                            "Salamander | Graft join", "Salamander | Relocation"}));
     QCOMPARE(m_window->db()->count(QStringLiteral("Manipulation")), 4);
+}
+
+void SearchTabWindowTest::newCopyAndEditGoThroughTheListTabs()
+{
+    m_window->tabWidget()->setCurrentIndex(SearchTab);
+    SearchWidget* tab = searchTab(*m_window);
+    tab->search(3, 0, 0, QString());
+    DataTableView* view = tab->resultView();
+    const QString renamed = QStringLiteral("Renamed in the search tab");
+    const auto rowNamed = [view](const QString& name) {
+        const QStringList rows = shownRows(view);
+        for (const QString& row : rows)
+            if (row.split(QStringLiteral(" | ")).contains(name))
+                return row;
+        return QString();
+    };
+    const QString first = shownRows(view).first();
+    QVERIFY(clickRow(view, first));
+    m_prompt->stringAnswers << renamed;
+    tab->editSelected();
+    QVERIFY(!rowNamed(renamed).isEmpty());
+    QVERIFY(!shownRows(view).contains(first));
+
+    QVERIFY(clickRow(view, rowNamed(renamed)));
+    tab->copySelected();
+    tab->search(2, 0, 0, QString());
+    tab->newElement();
+    // The copy and the new morphology were cancelled in their first dialogs.
+    QCOMPARE(m_prompt->titles(),
+             (QStringList{"Edit treatment", "Copy treatment", "Select category"}));
+    QCOMPARE(m_prompt->calls.at(1).initial, renamed + QStringLiteral(" - copy"));
 }
 
 void SearchTabWindowTest::closingOrEmptyingTheLibraryClearsTheResult()

@@ -1,0 +1,411 @@
+#include "Catalogue.h"
+#include "Category.h"
+#include "DB.h"
+#include "DataTableView.h"
+#include "Joint.h"
+#include "LinkType.h"
+#include "ListFixture.h"
+#include "MGJoint.h"
+#include "ModelFixture.h"
+#include "MorphoGraphView.h"
+#include "MorphologiesWidget.h"
+#include "Morphology.h"
+#include "MorphologyFixture.h"
+#include "MorphologyForm.h"
+#include "NaturalSortProxyModel.h"
+#include "ScriptedPrompt.h"
+#include "TestSupport.h"
+#include "Treatment.h"
+#include "TreatmentsWidget.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QToolButton>
+#include <memory>
+
+using namespace Tessora;
+using Test::ScriptedPrompt;
+
+namespace {
+
+// Types a name into the form and presses Ok; the form's own result.
+int nameAndOk(QDialog* dialog, const QString& name)
+{
+    auto* form = static_cast<MorphologyForm*>(dialog);
+    form->nameEdit()->setText(name);
+    form->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    return form->result();
+}
+
+QString nameOf(DB* db, const char* table, int id)
+{
+    const std::unique_ptr<QSqlQuery> query(
+        db->exec(QStringLiteral("SELECT Name FROM %1 WHERE Id = %2").arg(table).arg(id)));
+    return query->next() ? query->value(0).toString() : QString();
+}
+
+int rows(DB* db, const char* table)
+{
+    return db->count(QString::fromLatin1(table));
+}
+
+// The Id of the list's selected row, 0 when none.
+int selectedId(const ElementListWidget& tab)
+{
+    const QModelIndexList selected = tab.view()->selectionModel()->selectedRows();
+    if (selected.size() != 1)
+        return 0;
+    return DB::idAtRow(tab.listModel(),
+                       tab.view()->proxyModel()->mapToSource(selected.first()).row());
+}
+
+void selectId(ElementListWidget& tab, int id)
+{
+    tab.view()->selectRow(DB::rowOfId(tab.listModel(), id));
+}
+
+} // namespace
+
+class ElementEditorTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void newMorphologyAsksCategoryFirst();
+    void cancelledCategoryCreatesNothing();
+    void copyMorphologyStoresNewRecord();
+    void doubleClickEditsAndReselects();
+    void searchRequestsReachTheTab();
+    void treatmentNamesAreUnique_data();
+    void treatmentNamesAreUnique();
+    void undoneDeletionSurvivesOk();
+    void failedSaveReopensOnSameRecord();
+    void failedSaveOfNewRecordIsRetried();
+
+private:
+    QTemporaryDir m_dir;
+    DB m_db;
+    Test::ListFixture m_rows;
+};
+
+void ElementEditorTest::init()
+{
+    QVERIFY(Test::openLibrary(
+        m_db, Test::createLibrary(m_dir, QUuid::createUuid().toString(QUuid::WithoutBraces))));
+    QVERIFY(m_rows.fill(&m_db));
+}
+
+void ElementEditorTest::cleanup()
+{
+    m_db.close();
+    Catalogue::clearCatalogue();
+}
+
+void ElementEditorTest::newMorphologyAsksCategoryFirst()
+{
+    ScriptedPrompt prompt;
+    prompt.stringAnswers << "Frog";
+    Morphology* edited = nullptr;
+    prompt.formAnswers << [&edited](QDialog* dialog) {
+        edited = static_cast<MorphologyForm*>(dialog)->graphView()->morphology();
+        return nameAndOk(dialog, "Tadpole arm");
+    };
+    MorphologiesWidget tab(&m_db);
+    tab.refreshList(0);
+    const int before = rows(&m_db, "Morphology");
+
+    tab.newMorphology();
+
+    QCOMPARE(prompt.titles(), QStringList({"Select category", "New morphology"}));
+    QCOMPARE(prompt.calls.first().text, QString("Category:"));
+    // The registry's categories, in name order.
+    QCOMPARE(prompt.calls.first().items,
+             QStringList({"Arachnid", "Crustacean", "Frog", "Insect", "Salamander"}));
+    QVERIFY(edited);
+    QCOMPARE(rows(&m_db, "Morphology"), before + 1);
+    const int id = selectedId(tab);
+    QVERIFY(id > 0);
+    QCOMPARE(nameOf(&m_db, "Morphology", id), QString("Tadpole arm"));
+    QCOMPARE(Morphology(id, &m_db).category()->name(), QString("Frog"));
+}
+
+void ElementEditorTest::cancelledCategoryCreatesNothing()
+{
+    ScriptedPrompt prompt;
+    prompt.stringAnswers << std::nullopt;
+    MorphologiesWidget tab(&m_db);
+    tab.refreshList(0);
+    const int before = rows(&m_db, "Morphology");
+    tab.newMorphology();
+    QCOMPARE(prompt.titles(), QStringList{"Select category"});
+    QCOMPARE(rows(&m_db, "Morphology"), before);
+}
+
+void ElementEditorTest::copyMorphologyStoresNewRecord()
+{
+    // A stored morphology with a graph, to see the copy take all of it.
+    const std::unique_ptr<Morphology> original(Test::saveMorphology(&m_db, "Stylopod"));
+    MorphologiesWidget tab(&m_db);
+    tab.refreshList(0);
+    const int before = rows(&m_db, "Morphology");
+
+    // Cancelled: nothing stored.
+    ScriptedPrompt prompt;
+    QCOMPARE(tab.copyMorphology(original->id()), 0);
+    QCOMPARE(prompt.titles(), QStringList{"New morphology"});
+    QCOMPARE(rows(&m_db, "Morphology"), before);
+
+    // Accepted with the proposed name.
+    QString proposed;
+    prompt.formAnswers << [&proposed](QDialog* dialog) {
+        proposed = static_cast<MorphologyForm*>(dialog)->nameEdit()->text();
+        return nameAndOk(dialog, proposed);
+    };
+    selectId(tab, original->id());
+    QPushButton* copy = nullptr;
+    for (QPushButton* button : tab.findChildren<QPushButton*>())
+        if (button->text() == "&Copy")
+            copy = button;
+    copy->click();
+    QCOMPARE(proposed, QString("Stylopod - copy"));
+    const int id = selectedId(tab);
+    QVERIFY(id > 0 && id != original->id());
+    Morphology stored(id, &m_db);
+    QCOMPARE(stored.name(), proposed);
+    stored.setName(original->name());
+    QVERIFY(stored.isEqual(*original));
+    QVERIFY(stored.joints().first()->id() != original->joints().first()->id());
+}
+
+void ElementEditorTest::doubleClickEditsAndReselects()
+{
+    ScriptedPrompt prompt;
+    prompt.formAnswers << [](QDialog* dialog) { return nameAndOk(dialog, "Limb one"); };
+    prompt.formAnswers << [](QDialog*) { return int(QDialog::Rejected); };
+    MorphologiesWidget tab(&m_db);
+    tab.refreshList(0);
+    for (const char* expected : {"Limb one", "Limb one"}) {
+        selectId(tab, m_rows.limb1);
+        emit tab.view()->doubleClicked(tab.view()->currentIndex());
+        QCOMPARE(nameOf(&m_db, "Morphology", m_rows.limb1), QString(expected));
+        // Accepted or not, the row is selected again.
+        QCOMPARE(selectedId(tab), m_rows.limb1);
+    }
+    QCOMPARE(prompt.titles(), QStringList({"Edit morphology", "Edit morphology"}));
+}
+
+void ElementEditorTest::searchRequestsReachTheTab()
+{
+    // The search tab asks through the tab's named slots; the edit slot alone
+    // leaves the list as it is.
+    ScriptedPrompt prompt;
+    prompt.stringAnswers << "Heat therapy";
+    TreatmentsWidget tab(&m_db);
+    tab.editTreatment(m_rows.heat);
+    QCOMPARE(nameOf(&m_db, "Treatment", m_rows.heat), QString("Heat therapy"));
+    QCOMPARE(prompt.last().title, QString("Edit treatment"));
+    QCOMPARE(prompt.last().initial, QString("Heat"));
+}
+
+void ElementEditorTest::treatmentNamesAreUnique_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("initials");
+    QTest::addColumn<QString>("stored");
+
+    // Every dialog is labelled "Treatment name:"; a refused name comes back
+    // in the next dialog; Cancel (no answer left) abandons.
+    QTest::newRow("new") << "new" << QStringList{"Cold", "Amputation"}
+                         << QStringList{"New treatment", "Treatment with same name found",
+                                        "New treatment"}
+                         << QStringList{"", "Cold"} << "Amputation";
+    QTest::newRow("new cancelled")
+        << "new" << QStringList{} << QStringList{"New treatment"} << QStringList{""} << "";
+    QTest::newRow("copy") << "copy" << QStringList{"Retinoic acid - copy"}
+                          << QStringList{"Copy treatment"} << QStringList{"Retinoic acid - copy"}
+                          << "Retinoic acid - copy";
+    QTest::newRow("edit unchanged is refused")
+        << "edit" << QStringList{"Retinoic acid"}
+        << QStringList{"Edit treatment", "Treatment with same name found", "Edit treatment"}
+        << QStringList{"Retinoic acid", "Retinoic acid"} << "Retinoic acid";
+    QTest::newRow("edit") << "edit" << QStringList{"RA 100 ug/g"} << QStringList{"Edit treatment"}
+                          << QStringList{"Retinoic acid"} << "RA 100 ug/g";
+}
+
+void ElementEditorTest::treatmentNamesAreUnique()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, initials);
+    QFETCH(QString, stored);
+    ScriptedPrompt prompt;
+    for (const QString& answer : answers)
+        prompt.stringAnswers << answer;
+    TreatmentsWidget tab(&m_db);
+    tab.refreshList(0);
+    const int before = rows(&m_db, "Treatment");
+
+    int id = 0;
+    if (command == "new") {
+        tab.newTreatment();
+        id = selectedId(tab);
+        QCOMPARE(id, 0);
+        const std::unique_ptr<QSqlQuery> query(m_db.exec("SELECT max(Id) FROM Treatment"));
+        query->next();
+        if (!stored.isEmpty())
+            id = query->value(0).toInt();
+    } else if (command == "copy") {
+        id = tab.copyTreatment(m_rows.retinoic);
+    } else {
+        tab.editTreatment(m_rows.retinoic);
+        id = m_rows.retinoic;
+    }
+
+    QCOMPARE(prompt.titles(), titles);
+    QStringList shown;
+    for (const ScriptedPrompt::Call& call : prompt.calls) {
+        if (call.kind != ScriptedPrompt::Kind::Text)
+            continue;
+        QCOMPARE(call.text, QString("Treatment name:"));
+        shown << call.initial;
+    }
+    QCOMPARE(shown, initials);
+    if (titles.contains("Treatment with same name found"))
+        QVERIFY(prompt.calls.at(1).text.contains(
+            "The database already contains a treatment with the same name. Please, specify a "
+            "different name for this treatment."));
+    QCOMPARE(nameOf(&m_db, "Treatment", id), stored);
+    const int added = command == "edit" || stored.isEmpty() ? 0 : 1;
+    QCOMPARE(rows(&m_db, "Treatment"), before + added);
+}
+
+void ElementEditorTest::undoneDeletionSurvivesOk()
+{
+    const std::unique_ptr<Morphology> original(Test::saveMorphology(&m_db, "Stylopod"));
+    const QString stored = Test::dumpTables(&m_db, Test::morphologyTables());
+    ScriptedPrompt prompt;
+    qsizetype jointsLeft = -1;
+    // The shoulder goes, with the upper arm and the elbow; undone, Ok.
+    prompt.formAnswers << [&jointsLeft](QDialog* dialog) {
+        auto* form = static_cast<MorphologyForm*>(dialog);
+        MorphoGraphView* graph = form->graphView();
+        graph->jointItem(graph->morphology()->joints().first())->setSelected(true);
+        for (QAction* action : graph->fillContextMenu()->actions())
+            if (action->text() == "Delete selection")
+                action->trigger();
+        jointsLeft = graph->morphology()->joints().size();
+        form->undoButton()->click();
+        return nameAndOk(dialog, form->nameEdit()->text());
+    };
+    MorphologiesWidget tab(&m_db);
+    tab.editMorphology(original->id());
+    QCOMPARE(prompt.titles(), QStringList{"Edit morphology"});
+    QCOMPARE(jointsLeft, 0);
+    QCOMPARE(Test::dumpTables(&m_db, Test::morphologyTables()), stored);
+}
+
+void ElementEditorTest::failedSaveReopensOnSameRecord()
+{
+    ScriptedPrompt prompt;
+    const std::unique_ptr<Morphology> original(Test::saveMorphology(&m_db, "Doomed"));
+    const int id = original->id();
+    QList<Morphology*> opened;
+    // The first form draws a link and renames; meanwhile another program
+    // deletes the morphology's row, so the save updates nothing.
+    prompt.formAnswers << [&](QDialog* dialog) {
+        auto* form = static_cast<MorphologyForm*>(dialog);
+        Morphology* morphology = form->graphView()->morphology();
+        opened << morphology;
+        Joint* end = morphology->joints().last();
+        end->connectTo(Catalogue::linkType(3), morphology->addJoint(), 100, 0, true, false, false,
+                       0);
+        Test::execUnchecked(&m_db,
+                            {QStringLiteral("DELETE FROM Morphology WHERE Id = %1").arg(id)});
+        return nameAndOk(dialog, "Renamed");
+    };
+    // The second finds the same object with everything drawn.
+    int linksShown = 0;
+    QString nameShown;
+    prompt.formAnswers << [&](QDialog* dialog) {
+        auto* form = static_cast<MorphologyForm*>(dialog);
+        opened << form->graphView()->morphology();
+        linksShown = int(form->graphView()->morphology()->links().size());
+        nameShown = form->nameEdit()->text();
+        return int(QDialog::Rejected);
+    };
+    MorphologiesWidget tab(&m_db);
+    const int links = m_db.count("Link");
+    tab.editMorphology(id);
+
+    QCOMPARE(prompt.titles(),
+             QStringList({"Edit morphology", "Cannot save morphology", "Edit morphology"}));
+    const ScriptedPrompt::Call report = prompt.calls.at(1);
+    QCOMPARE(report.icon, Prompt::Icon::Critical);
+    QCOMPARE(report.buttons, QMessageBox::StandardButtons(QMessageBox::Cancel));
+    QVERIFY(report.text.contains("The morphology has been deleted from the library meanwhile."));
+    QCOMPARE(opened.size(), 2);
+    QCOMPARE(opened.at(0), opened.at(1));
+    QCOMPARE(linksShown, 2);
+    QCOMPARE(nameShown, QString("Renamed"));
+    // The rollback left no row of the edit behind.
+    QCOMPARE(m_db.count("Link"), links);
+    const std::unique_ptr<QSqlQuery> query(
+        m_db.exec("SELECT count(*) FROM Joint WHERE Morphology = " + QString::number(id)));
+    query->next();
+    QCOMPARE(query->value(0).toInt(), 2);
+}
+
+void ElementEditorTest::failedSaveOfNewRecordIsRetried()
+{
+    ScriptedPrompt prompt;
+    prompt.stringAnswers << "Salamander";
+    // The first form draws a link; the file refuses every write meanwhile.
+    prompt.formAnswers << [this](QDialog* dialog) {
+        MorphoGraphView* graph = static_cast<MorphologyForm*>(dialog)->graphView();
+        for (QAction* action : graph->fillContextMenu()->actions())
+            if (QMenu* create = action->menu<QMenu*>())
+                create->actions().first()->trigger();
+        delete m_db.exec("PRAGMA query_only = ON");
+        return nameAndOk(dialog, "Regenerate");
+    };
+    // The second finds the record new again; the file takes writes again.
+    QString title;
+    qsizetype links = 0;
+    prompt.formAnswers << [this, &title, &links](QDialog* dialog) {
+        title = dialog->windowTitle();
+        links = static_cast<MorphologyForm*>(dialog)->graphView()->morphology()->links().size();
+        delete m_db.exec("PRAGMA query_only = OFF");
+        return nameAndOk(dialog, "Regenerate");
+    };
+    MorphologiesWidget tab(&m_db);
+    tab.refreshList(0);
+    tab.newMorphology();
+
+    QCOMPARE(prompt.titles(), QStringList({"Select category", "New morphology",
+                                           "Cannot save morphology", "New morphology"}));
+    QVERIFY(prompt.calls.at(2).text.startsWith("The library file could not be written."));
+    QCOMPARE(title, QString("New morphology"));
+    QCOMPARE(links, 1);
+    const std::unique_ptr<QSqlQuery> query(
+        m_db.exec("SELECT Id FROM Morphology WHERE Name = 'Regenerate'"));
+    QVERIFY(query->next());
+    const Morphology stored(query->value(0).toInt(), &m_db);
+    QVERIFY(!query->next());
+    QCOMPARE(stored.joints().size(), 2);
+    QCOMPARE(stored.links().size(), 1);
+    QCOMPARE(selectedId(tab), stored.id());
+}
+
+TESSORA_TEST_MAIN(ElementEditorTest)
+#include "ElementEditorTest.moc"

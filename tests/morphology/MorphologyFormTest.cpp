@@ -1,0 +1,223 @@
+#include "MorphologyForm.h"
+
+#include "Catalogue.h"
+#include "Category.h"
+#include "DB.h"
+#include "MGLink.h"
+#include "ModelFixture.h"
+#include "MorphoGraphView.h"
+#include "Morphology.h"
+#include "MorphologyFixture.h"
+#include "MorphologyItem.h"
+#include "MorphologyView.h"
+#include "ScriptedPrompt.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QGraphicsScene>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QSplitter>
+#include <QToolButton>
+#include <QUndoStack>
+#include <memory>
+
+using namespace Tessora;
+using Test::ScriptedPrompt;
+
+namespace {
+
+void pressOk(MorphologyForm& form)
+{
+    form.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+}
+
+QAction* entry(const QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+class MorphologyFormTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase() { Catalogue::clearCatalogue(); }
+    void init() { QSettings().remove("MorphologyForm"); }
+
+    void rowsShowTheMorphology();
+    void nameIsChecked_data();
+    void nameIsChecked();
+    void cartoonAndNameFollowUndo();
+    void sizeRememberedOnlyWhenNotMaximized();
+
+private:
+    QTemporaryDir m_dir;
+    DB m_db;
+    int m_armId = 0;
+};
+
+void MorphologyFormTest::initTestCase()
+{
+    QVERIFY(Test::openLibrary(m_db, Test::createLibrary(m_dir)));
+    const std::unique_ptr<Morphology> arm(Test::richMorphology("Arm"));
+    m_armId = arm->save(&m_db);
+    const std::unique_ptr<Morphology> leg(Test::saveMorphology(&m_db, "Leg"));
+    Morphology frogLeg(Catalogue::category(2));
+    frogLeg.setName("Frog leg");
+    QVERIFY(frogLeg.save(&m_db) > 0);
+}
+
+void MorphologyFormTest::rowsShowTheMorphology()
+{
+    Morphology fresh(Catalogue::category(2));
+    MorphologyForm created(&fresh, &m_db, nullptr);
+    QCOMPARE(created.windowTitle(), QString("New morphology"));
+    QVERIFY(created.windowFlags() & Qt::Window);
+
+    Morphology stored(m_armId, &m_db);
+    MorphologyForm form(&stored, &m_db, nullptr);
+    QCOMPARE(form.windowTitle(), QString("Edit morphology"));
+    QCOMPARE(form.nameEdit()->text(), QString("Arm"));
+    const auto edits = form.findChildren<QLineEdit*>();
+    QLineEdit* category = edits.first() == form.nameEdit() ? edits.last() : edits.first();
+    QCOMPARE(category->text(), QString("Salamander"));
+    QVERIFY(category->isReadOnly());
+    QVERIFY(!category->isEnabled());
+    QCOMPARE(form.splitter()->widget(0), form.graphView());
+    QCOMPARE(form.splitter()->widget(1), form.cartoonView());
+    QCOMPARE(form.size(), QSize(800, 700));
+    // Undo and redo, with the usual keys.
+    QCOMPARE(form.undoButton()->defaultAction()->shortcut(), QKeySequence("Ctrl+Z"));
+    QVERIFY(form.redoButton()->defaultAction()->shortcuts().contains(QKeySequence("Ctrl+Shift+Z")));
+    QVERIFY(!form.undoButton()->isEnabled());
+}
+
+void MorphologyFormTest::nameIsChecked_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<int>("category");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<bool>("queries");
+
+    QTest::newRow("empty") << true << 1 << ""
+                           << "Name is empty" << false;
+    QTest::newRow("unchanged, no query") << true << 1 << "Arm"
+                                         << "" << false;
+    QTest::newRow("name of another in the category") << true << 1 << "Leg"
+                                                     << "Morphology with same name found" << true;
+    QTest::newRow("new, name taken in the category") << false << 1 << "Arm"
+                                                     << "Morphology with same name found" << true;
+    QTest::newRow("new, name of another category") << false << 2 << "Leg"
+                                                   << "" << true;
+    QTest::newRow("renamed to a new name") << true << 1 << "Arm, regenerated"
+                                           << "" << true;
+}
+
+void MorphologyFormTest::nameIsChecked()
+{
+    QFETCH(bool, stored);
+    QFETCH(int, category);
+    QFETCH(QString, name);
+    QFETCH(QString, warning);
+    QFETCH(bool, queries);
+    ScriptedPrompt prompt;
+    const auto morphology = stored ? std::make_unique<Morphology>(m_armId, &m_db)
+                                   : std::make_unique<Morphology>(Catalogue::category(category));
+    MorphologyForm form(morphology.get(), &m_db, nullptr);
+    // Typed and confirmed with Ok while the edit still has the focus.
+    form.nameEdit()->setText(name);
+    QStringList statements;
+    m_db.setTrace(&statements);
+    pressOk(form);
+    m_db.setTrace(nullptr);
+
+    QCOMPARE(morphology->name(), name);
+    QCOMPARE(form.result() == QDialog::Accepted, warning.isEmpty());
+    QCOMPARE(!statements.isEmpty(), queries);
+    if (warning.isEmpty()) {
+        QVERIFY(prompt.calls.isEmpty());
+        return;
+    }
+    QCOMPARE(prompt.titles(), QStringList{warning});
+    QCOMPARE(prompt.last().icon, Prompt::Icon::Warning);
+    QCOMPARE(prompt.last().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(prompt.last().text,
+             warning == "Name is empty"
+                 ? QString("The name of a morphology cannot be left blank. Please, specify a "
+                           "name for the morphology.")
+                 : QString("The database already contains a morphology with the same name in "
+                           "this category. Please, specify a different name for this "
+                           "morphology."));
+}
+
+void MorphologyFormTest::cartoonAndNameFollowUndo()
+{
+    ScriptedPrompt prompt;
+    Morphology morphology(m_armId, &m_db);
+    MorphologyForm form(&morphology, &m_db, nullptr);
+    MorphoGraphView* graph = form.graphView();
+    const QRectF whole = form.cartoonView()->item()->boundingRect();
+
+    // The hand (the third link) goes, with its digits: the cartoon shrinks.
+    graph->scene()->clearSelection();
+    graph->linkItem(morphology.links().at(2))->setSelected(true);
+    entry(graph->fillContextMenu(), "Delete selection")->trigger();
+    const QRectF shorter = form.cartoonView()->item()->boundingRect();
+    QVERIFY(shorter != whole);
+    form.nameEdit()->setText("Arm without hand");
+    emit form.nameEdit()->editingFinished();
+    QCOMPARE(morphology.name(), QString("Arm without hand"));
+    QVERIFY(form.undoButton()->isEnabled());
+
+    form.undoButton()->click();
+    QCOMPARE(morphology.name(), QString("Arm"));
+    QCOMPARE(form.nameEdit()->text(), QString("Arm"));
+    form.undoButton()->click();
+    QCOMPARE(morphology.links().size(), 4);
+    QCOMPARE(form.cartoonView()->item()->boundingRect(), whole);
+    QVERIFY(!form.undoButton()->isEnabled());
+
+    form.redoButton()->click();
+    QCOMPARE(form.cartoonView()->item()->boundingRect(), shorter);
+    QCOMPARE(morphology.links().size(), 3);
+}
+
+void MorphologyFormTest::sizeRememberedOnlyWhenNotMaximized()
+{
+    Morphology morphology(m_armId, &m_db);
+    {
+        MorphologyForm form(&morphology, &m_db, nullptr);
+        form.resize(900, 650);
+        form.splitter()->setSizes({300, 500});
+    }
+    QList<int> sizes;
+    {
+        MorphologyForm form(&morphology, &m_db, nullptr);
+        QCOMPARE(form.size(), QSize(900, 650));
+        QVERIFY(!form.isMaximized());
+        sizes = form.splitter()->sizes();
+        form.showMaximized();
+    }
+    QSettings settings;
+    QCOMPARE(settings.value("MorphologyForm/size").toSize(), QSize(900, 650));
+    QCOMPARE(settings.value("MorphologyForm/maximized").toBool(), true);
+    MorphologyForm form(&morphology, &m_db, nullptr);
+    QVERIFY(form.windowState() & Qt::WindowMaximized);
+    QCOMPARE(form.splitter()->sizes().size(), 2);
+    QVERIFY(sizes.at(0) < sizes.at(1));
+}
+
+TESSORA_TEST_MAIN(MorphologyFormTest)
+#include "MorphologyFormTest.moc"
