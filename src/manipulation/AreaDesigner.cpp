@@ -368,7 +368,7 @@ double AreaDesigner::angleFromGraft(const QPointF& scenePos) const
 }
 
 // A turn of the graft starts from a press beside it and the handles while
-// nothing is selected, and lasts until the next press.
+// nothing is selected, and ends with the release.
 void AreaDesigner::mousePressEvent(QMouseEvent* event)
 {
     m_rotationStart = -1;
@@ -381,6 +381,14 @@ void AreaDesigner::mousePressEvent(QMouseEvent* event)
             m_rotationStart = angleFromGraft(mapToScene(event->position().toPoint()));
     }
     ZoomGraphicsView::mousePressEvent(event);
+}
+
+// Without this the graft would go on turning with every move of the mouse
+// (the view tracks it for hovering) until the next press.
+void AreaDesigner::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_rotationStart = -1;
+    ZoomGraphicsView::mouseReleaseEvent(event);
 }
 
 void AreaDesigner::mouseMoveEvent(QMouseEvent* event)

@@ -91,6 +91,19 @@ QRectF MorphologyItem::boundingRect() const
     return bounds;
 }
 
+QPainterPath MorphologyItem::shape() const
+{
+    if (!m_shape) {
+        const QPainterPath curved = QGraphicsPathItem::shape();
+        QPainterPath flat;
+        flat.setFillRule(curved.fillRule());
+        for (const QPolygonF& polygon : curved.toSubpathPolygons())
+            flat.addPolygon(polygon);
+        m_shape = flat.simplified();
+    }
+    return *m_shape;
+}
+
 void MorphologyItem::centerOnBounds()
 {
     QList<QPointF> positions;
@@ -115,6 +128,7 @@ void MorphologyItem::updateOutline()
     for (const QGraphicsPathItem* item : std::as_const(m_tissueList))
         outline.addPath(item->path().translated(item->pos()));
     setPath(outline);
+    m_shape.reset();
 }
 
 } // namespace Tessora

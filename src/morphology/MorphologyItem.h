@@ -3,6 +3,7 @@
 #include <QGraphicsPathItem>
 #include <QHash>
 #include <QList>
+#include <optional>
 
 namespace Tessora {
 
@@ -20,6 +21,11 @@ public:
     ~MorphologyItem() override;
 
     QRectF boundingRect() const override;
+    // The outline with its stroke, as one simple polygonal path, made once.
+    // Manipulations clip cartoons against it: a boolean operation on the
+    // overlapping curved tissue outlines themselves takes some hundred times
+    // longer on a long limb, and takes that time again for every clip.
+    QPainterPath shape() const override;
 
     // Moves the cartoon so that the centre of its bounds is the origin.
     void centerOnBounds();
@@ -35,6 +41,7 @@ private:
     // The same items in the morphology's link order.
     QList<QGraphicsPathItem*> m_tissueList;
     QList<QGraphicsPathItem*> m_nerveItems;
+    mutable std::optional<QPainterPath> m_shape;
 };
 
 } // namespace Tessora

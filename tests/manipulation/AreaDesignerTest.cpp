@@ -422,6 +422,11 @@ void AreaDesignerTest::turningTheGraftFollowsTheMouse()
     const QLineF now = after.map(edge);
     QVERIFY2(qAbs(was.angleTo(now) - 270) < 3, qPrintable(QString::number(was.angleTo(now))));
     QVERIFY(near(designerGraftRect(*c.designer), c.productGraft()));
+
+    // The turn ends with the release: the mouse moving on leaves the graft.
+    const double turned = c.relocate()->rot();
+    c.mouse(QEvent::MouseMove, QPointF(0, 300), Qt::NoButton);
+    QCOMPARE(c.relocate()->rot(), turned);
 }
 
 TESSORA_TEST_MAIN(AreaDesignerTest)

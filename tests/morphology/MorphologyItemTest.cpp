@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QGraphicsPixmapItem>
+#include <QPainter>
 #include <QtMath>
 
 using namespace Tessora;
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void emptyMorphologyGivesEmptyItem();
     void picturesLieOnTheirQuads();
     void centringOnBoundsTakesNervesAlong();
+    void shapeIsTheOutlineWithItsStroke();
     void bonePicturesAreEmbedded_data();
     void bonePicturesAreEmbedded();
 
@@ -110,6 +112,62 @@ void MorphologyItemTest::centringOnBoundsTakesNervesAlong()
     QVERIFY(QLineF(bounds.center(), QPointF(0, 0)).length() < 1e-9);
     // The links' centres are 65 apart, the lower one below.
     QCOMPARE(item.tissueItems().value(upper)->pos() - tissue->pos(), QPointF(0, 65));
+}
+
+namespace {
+
+// The pixels a path fills, 4 to the unit, within rect.
+QImage coverage(const QPainterPath& path, const QRectF& rect)
+{
+    QImage image((rect.size() * 4).toSize(), QImage::Format_Grayscale8);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.scale(4, 4);
+    painter.translate(-rect.topLeft());
+    painter.fillPath(path, Qt::white);
+    return image;
+}
+
+} // namespace
+
+// The shape manipulations clip against is the curved outline filled as the
+// item fills it (tissues overlapping at the joints, not holes) plus the 2
+// unit stroke, up to the flattening of the curves.
+void MorphologyItemTest::shapeIsTheOutlineWithItsStroke()
+{
+    Morphology morphology;
+    Joint* elbow = morphology.addJoint();
+    for (double angle : {M_PI / 2, -0.3, M_PI + 0.3})
+        elbow->connectTo(Catalogue::linkType(1), morphology.addJoint(), 100, angle, true, false,
+                         false, 1);
+    MorphologyItem item(&morphology);
+    QPainterPathStroker stroker(QPen(Qt::black, 2));
+    QPainterPath expected = stroker.createStroke(item.path());
+    expected.addPath(item.path());
+    expected.setFillRule(Qt::WindingFill);
+
+    const QRectF rect = expected.boundingRect().adjusted(-2, -2, 2, 2);
+    QCOMPARE(item.shape().boundingRect().toAlignedRect(), expected.boundingRect().toAlignedRect());
+    const QImage want = coverage(expected, rect);
+    const QImage got = coverage(item.shape(), rect);
+    qsizetype filled = 0, differing = 0;
+    for (int y = 0; y < want.height(); ++y) {
+        for (int x = 0; x < want.width(); ++x) {
+            filled += qGray(want.pixel(x, y)) > 0;
+            differing += want.pixel(x, y) != got.pixel(x, y);
+        }
+    }
+    QVERIFY(filled > 10000);
+    QVERIFY2(differing < filled / 200,
+             qPrintable(QStringLiteral("%1 of %2").arg(differing).arg(filled)));
+
+    // Moving the tissues moves the shape along.
+    const QRectF before = item.shape().boundingRect();
+    item.centerOnBounds();
+    QVERIFY(item.shape().boundingRect() != before);
+    QPainterPath moved = stroker.createStroke(item.path());
+    moved.addPath(item.path());
+    QCOMPARE(item.shape().boundingRect().toAlignedRect(), moved.boundingRect().toAlignedRect());
 }
 
 // Every picture the cartoon names is embedded, upright (taller than wide).

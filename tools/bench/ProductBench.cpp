@@ -1,8 +1,11 @@
 #include "ProductBench.h"
 
 #include "ActionTreeEditing.h"
+#include "Catalogue.h"
 #include "DB.h"
 #include "JoinAction.h"
+#include "Joint.h"
+#include "Link.h"
 #include "Manipulation.h"
 #include "ManipulationItem.h"
 #include "Morphology.h"
@@ -10,6 +13,9 @@
 #include "RelocateAction.h"
 #include "Timing.h"
 
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
 #include <QSqlQuery>
 #include <memory>
 
@@ -20,6 +26,9 @@ namespace {
 using Kind = ManipulationAction::Kind;
 
 constexpr double RelocateChainTarget = 12;
+constexpr int LargeLimbLinks = 40;
+// Clipping a cartoon once should cost about as much as drawing it.
+constexpr double LargeLimbTarget = 3;
 
 // The smallest limb of the library: clipping a cartoon's outline
 // grows steeply with its links, and that cost is the same for every kind.
@@ -58,6 +67,35 @@ std::unique_ptr<Manipulation> productOf(const Morphology& start, Kind kind, int 
     return manipulation;
 }
 
+// A salamander limb of `links` segments in a gentle zigzag: upper, middle and
+// hand segments in turn.
+std::unique_ptr<Morphology> largeLimb(int links)
+{
+    auto limb = std::make_unique<Morphology>(Catalogue::category(1));
+    Joint* last = limb->addJoint();
+    for (int i = 0; i < links; ++i) {
+        const int type = 1 + i % 3;
+        last = last->connectTo(Catalogue::linkType(type), limb->addJoint(), 60, i % 2 ? 0.2 : -0.2,
+                               true, false, false, Catalogue::defaultNumBones(type))
+                   ->toJoint();
+    }
+    return limb;
+}
+
+// Builds the item and paints it at 1:1, as a view shows it.
+void drawOnce(QGraphicsItem* item)
+{
+    QGraphicsScene scene;
+    scene.addItem(item);
+    const QRectF r = scene.itemsBoundingRect();
+    QImage image(qMax(1, int(r.width())), qMax(1, int(r.height())),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    scene.render(&painter, QRectF(image.rect()), r);
+}
+
 } // namespace
 
 QList<Figure> productFigures(DB* db)
@@ -85,6 +123,15 @@ QList<Figure> productFigures(DB* db)
         figures.append({QStringLiteral("product.%1").arg(QString::fromLatin1(name)), times.value,
                         QStringLiteral("ms"), times.reference});
     }
+    // A crop of a long limb, drawn, against drawing the limb's cartoon.
+    const std::unique_ptr<Morphology> limb = largeLimb(LargeLimbLinks);
+    const std::unique_ptr<Manipulation> crop = productOf(*limb, Kind::Crop, 1);
+    const MedianPair large =
+        medianPairMs([&] { drawOnce(new ManipulationItem(crop->rootAction(), cartoons)); },
+                     [&] { drawOnce(cartoons(limb.get())); });
+    figures.append({QStringLiteral("product.large-limb"), large.value, QStringLiteral("ms"),
+                    large.reference, Figure::Target::RatioAtMost, LargeLimbTarget});
+
     const std::unique_ptr<Manipulation> single = productOf(*start, Kind::Relocate, 1);
     for (int depth : {1, 2, 4, 8}) {
         const std::unique_ptr<Manipulation> chain = productOf(*start, Kind::Relocate, depth);
