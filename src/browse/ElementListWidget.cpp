@@ -246,7 +246,7 @@ void ElementListWidget::reportFailedSave(int idBefore)
 void ElementListWidget::copySelected()
 {
     const int id = currentId();
-    if (id == 0)
+    if (!m_editor || id == 0)
         return;
     const int copy = copyElement(id);
     if (copy != 0)
@@ -257,7 +257,7 @@ void ElementListWidget::copySelected()
 void ElementListWidget::editSelected()
 {
     const int id = currentId();
-    if (id == 0)
+    if (!m_editor || id == 0)
         return;
     editElement(id);
     refreshList(id);
