@@ -135,8 +135,19 @@ void MainWindow::createWidgets()
             &TreatmentsWidget::editTreatment);
     connect(m_searchWidget, &SearchWidget::deleteTreatment, m_treatmentsWidget,
             &TreatmentsWidget::deleteTreatment);
+    connect(m_searchWidget, &SearchWidget::newSpecies, m_speciesWidget, &SpeciesWidget::newSpecies);
+    connect(m_searchWidget, &SearchWidget::copySpecies, m_speciesWidget,
+            &SpeciesWidget::copySpecies);
+    connect(m_searchWidget, &SearchWidget::editSpecies, m_speciesWidget,
+            &SpeciesWidget::editSpecies);
     connect(m_searchWidget, &SearchWidget::deleteSpecies, m_speciesWidget,
             &SpeciesWidget::deleteSpecies);
+    connect(m_searchWidget, &SearchWidget::newPublication, m_publicationsWidget,
+            &PublicationsWidget::newPublication);
+    connect(m_searchWidget, &SearchWidget::copyPublication, m_publicationsWidget,
+            &PublicationsWidget::copyPublication);
+    connect(m_searchWidget, &SearchWidget::editPublication, m_publicationsWidget,
+            &PublicationsWidget::editPublication);
     connect(m_searchWidget, &SearchWidget::deletePublication, m_publicationsWidget,
             &PublicationsWidget::deletePublication);
     connect(m_tabWidget, &QTabWidget::currentChanged, this, &MainWindow::updateTab);

@@ -1,12 +1,19 @@
 #include "ElementEditor.h"
 
+#include "Catalogue.h"
+#include "DB.h"
 #include "Morphology.h"
 #include "MorphologyForm.h"
 #include "Prompt.h"
+#include "Publication.h"
+#include "PublicationForm.h"
+#include "Species.h"
+#include "SpeciesForm.h"
 #include "Treatment.h"
 #include "UniqueNamePrompt.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 namespace Tessora {
 
@@ -21,6 +28,13 @@ template <class Record> std::unique_ptr<DBElement> copyNamed(const DBElement& re
     return copy;
 }
 
+std::unique_ptr<DBElement> copyTitled(const DBElement& record)
+{
+    auto copy = std::make_unique<Publication>(static_cast<const Publication&>(record), false);
+    copy->setTitle(copy->title() + CopySuffix);
+    return copy;
+}
+
 template <class Record, class Form>
 bool runForm(DBElement* record, DB* db, QWidget* tab, ElementEditor::Mode)
 {
@@ -31,6 +45,17 @@ bool runForm(DBElement* record, DB* db, QWidget* tab, ElementEditor::Mode)
 std::unique_ptr<DBElement> newMorphology(Category* category)
 {
     return std::make_unique<Morphology>(category);
+}
+
+// A new species starts in the first category by name.
+std::unique_ptr<DBElement> newSpecies(Category*)
+{
+    return std::make_unique<Species>(Catalogue::categories().value(0));
+}
+
+std::unique_ptr<DBElement> newPublication(Category*)
+{
+    return std::make_unique<Publication>();
 }
 
 std::unique_ptr<DBElement> newTreatment(Category*)
@@ -61,9 +86,59 @@ const ElementEditor Editors[] = {
      true, newMorphology, copyNamed<Morphology>, runForm<Morphology, MorphologyForm>},
     {ListKind::Treatments, QT_TRANSLATE_NOOP("Tessora::ElementListWidget", "treatment"), false,
      false, newTreatment, copyNamed<Treatment>, editTreatmentName},
+    {ListKind::Species, QT_TRANSLATE_NOOP("Tessora::ElementListWidget", "species"), false, false,
+     newSpecies, copyNamed<Species>, runForm<Species, SpeciesForm>},
+    {ListKind::Publications, QT_TRANSLATE_NOOP("Tessora::ElementListWidget", "publication"), false,
+     true, newPublication, copyTitled, runForm<Publication, PublicationForm>},
 };
 
+QString listText(const char* text)
+{
+    return QCoreApplication::translate("Tessora::ElementListWidget", text);
+}
+
+// The DB gives the records of a rolled-back save their former Ids when the
+// next transaction begins; the dialog that opens again must find a new record
+// new, so that transaction is now.
+void putBackAfterRollback(DB* db)
+{
+    db->beginTransaction();
+    db->commitTransaction();
+}
+
+void reportFailedSave(DB* db, QWidget* parent, const char* word, const char* table, int idBefore)
+{
+    const QString kind = listText(word);
+    QString reason;
+    if (!QFileInfo(db->fileName()).isWritable())
+        reason = listText("The library file is read-only.");
+    else if (idBefore > 0 &&
+             !db->exists(QString::fromLatin1(table), QStringLiteral("Id"), idBefore))
+        reason = listText("The %1 has been deleted from the library meanwhile.").arg(kind);
+    else
+        reason = listText("The library file could not be written.");
+    Prompt::instance()->critical(
+        parent, listText("Cannot save %1").arg(kind),
+        reason + QLatin1Char(' ') +
+            listText("Nothing was saved. The dialog opens again with your changes: press Ok to "
+                     "try again, or Cancel to leave the library as it is."));
+}
+
 } // namespace
+
+int ElementEditor::saveEdited(DBElement* record, DB* db, QWidget* parent, const char* word,
+                              const char* table, const std::function<bool()>& edit)
+{
+    while (edit()) {
+        const int idBefore = record->id();
+        const int id = record->save(db);
+        if (id > 0 && !db->lastTransactionFailed())
+            return id;
+        putBackAfterRollback(db);
+        reportFailedSave(db, parent, word, table, idBefore);
+    }
+    return 0;
+}
 
 const ElementEditor* ElementEditor::of(ListKind::Kind kind)
 {

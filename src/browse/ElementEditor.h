@@ -2,6 +2,7 @@
 
 #include "ListKind.h"
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -42,6 +43,14 @@ struct ElementEditor
 
     // Null for a kind whose tab has no editor yet.
     static const ElementEditor* of(ListKind::Kind kind);
+
+    // Runs edit (the dialog on record) until the user cancels it or record
+    // is saved. A failed save is rolled back whole, reported ("Cannot save"
+    // the kind's word, with the reason) and the dialog opens again on the
+    // same record, so that nothing drawn is lost. word is untranslated, table
+    // the record's table. Returns the saved Id, 0 when cancelled.
+    static int saveEdited(DBElement* record, DB* db, QWidget* parent, const char* word,
+                          const char* table, const std::function<bool()>& edit);
 };
 
 } // namespace Tessora

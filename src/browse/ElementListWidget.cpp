@@ -11,7 +11,6 @@
 #include <QAction>
 #include <QCursor>
 #include <QDialogButtonBox>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
@@ -205,42 +204,9 @@ void ElementListWidget::editElement(int id)
 
 int ElementListWidget::editAndSave(DBElement* record, ElementEditor::Mode mode)
 {
-    while (m_editor->edit(record, m_db, this, mode)) {
-        const int idBefore = record->id();
-        const int id = record->save(m_db);
-        if (id > 0 && !m_db->lastTransactionFailed())
-            return id;
-        putBackAfterRollback();
-        reportFailedSave(idBefore);
-    }
-    return 0;
-}
-
-void ElementListWidget::putBackAfterRollback()
-{
-    // The DB gives the records of a rolled-back save their former Ids when
-    // the next transaction begins; the dialog that opens again must find a
-    // new record new, so that transaction is now.
-    m_db->beginTransaction();
-    m_db->commitTransaction();
-}
-
-void ElementListWidget::reportFailedSave(int idBefore)
-{
-    const QString word = tr(m_editor->word);
-    QString reason;
-    if (!QFileInfo(m_db->fileName()).isWritable())
-        reason = tr("The library file is read-only.");
-    else if (idBefore > 0 &&
-             !m_db->exists(QString::fromLatin1(m_kind.table), QStringLiteral("Id"), idBefore))
-        reason = tr("The %1 has been deleted from the library meanwhile.").arg(word);
-    else
-        reason = tr("The library file could not be written.");
-    Prompt::instance()->critical(
-        this, tr("Cannot save %1").arg(word),
-        reason + QLatin1Char(' ') +
-            tr("Nothing was saved. The dialog opens again with your changes: press Ok to try "
-               "again, or Cancel to leave the library as it is."));
+    return ElementEditor::saveEdited(
+        record, m_db, this, m_editor->word, m_kind.table,
+        [this, record, mode] { return m_editor->edit(record, m_db, this, mode); });
 }
 
 void ElementListWidget::copySelected()

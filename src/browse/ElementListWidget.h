@@ -88,8 +88,6 @@ private:
     // Edits the record until it is saved or the user gives up; the saved Id,
     // or 0.
     int editAndSave(DBElement* record, ElementEditor::Mode mode);
-    void putBackAfterRollback();
-    void reportFailedSave(int idBefore);
 
     const ListKind& m_kind;
     const ElementEditor* m_editor;

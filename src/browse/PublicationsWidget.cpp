@@ -7,6 +7,21 @@ PublicationsWidget::PublicationsWidget(DB* db, QWidget* parent)
 {
 }
 
+void PublicationsWidget::newPublication()
+{
+    newElement();
+}
+
+int PublicationsWidget::copyPublication(int id)
+{
+    return copyElement(id);
+}
+
+void PublicationsWidget::editPublication(int id)
+{
+    editElement(id);
+}
+
 void PublicationsWidget::deletePublication(int id)
 {
     deleteElement(id);

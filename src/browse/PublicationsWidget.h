@@ -13,6 +13,9 @@ public:
     explicit PublicationsWidget(DB* db, QWidget* parent = nullptr);
 
 public slots:
+    void newPublication();
+    int copyPublication(int id);
+    void editPublication(int id);
     void deletePublication(int id);
 };
 

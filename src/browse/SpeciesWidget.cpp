@@ -7,6 +7,21 @@ SpeciesWidget::SpeciesWidget(DB* db, QWidget* parent)
 {
 }
 
+void SpeciesWidget::newSpecies()
+{
+    newElement();
+}
+
+int SpeciesWidget::copySpecies(int id)
+{
+    return copyElement(id);
+}
+
+void SpeciesWidget::editSpecies(int id)
+{
+    editElement(id);
+}
+
 void SpeciesWidget::deleteSpecies(int id)
 {
     deleteElement(id);

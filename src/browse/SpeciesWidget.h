@@ -13,6 +13,9 @@ public:
     explicit SpeciesWidget(DB* db, QWidget* parent = nullptr);
 
 public slots:
+    void newSpecies();
+    int copySpecies(int id);
+    void editSpecies(int id);
     void deleteSpecies(int id);
 };
 

@@ -1,6 +1,7 @@
 #include "AreaDesigner.h"
 
 #include "ActionAreaPoint.h"
+#include "AreaEditing.h"
 #include "AreaEdits.h"
 #include "AreaPoint.h"
 #include "ClipPathItem.h"
@@ -67,13 +68,6 @@ const AreaDesignerStyle& styleOf(Kind kind)
             return style;
     }
     return Styles[0];
-}
-
-// The scene angle of point seen from centre, from 0 to 2 pi.
-double angleAround(const QPointF& centre, const QPointF& point)
-{
-    const double angle = std::atan2(point.y() - centre.y(), point.x() - centre.x());
-    return angle < 0 ? angle + 2 * M_PI : angle;
 }
 
 } // namespace
@@ -401,8 +395,7 @@ void AreaDesigner::mouseMoveEvent(QMouseEvent* event)
     // A reversed graft is mirrored after it is turned: turning it the other
     // way keeps it following the mouse.
     const double angle = angleFromGraft(mapToScene(event->position().toPoint()));
-    // The shorter way round: crossing the +x direction is no full turn.
-    const double turn = qRadiansToDegrees(std::remainder(angle - m_rotationStart, 2 * M_PI));
+    const double turn = turnDegrees(m_rotationStart, angle);
     m_graftGroup->setRotation(m_graftGroup->rotation() + (relocate()->reversed() ? -turn : turn));
     m_rotationStart = angle;
     graftMoved();

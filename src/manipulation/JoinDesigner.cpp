@@ -62,8 +62,9 @@ void JoinDesigner::productChanged(const QList<QRectF>&)
     emit joinChanged();
 }
 
-// A left press beside the second piece starts turning it; the turn lasts
-// until the next press.
+// A left press beside the second piece starts turning it; the release ends
+// the turn (the view tracks the mouse for hovering: without the release the
+// piece would go on turning with every move).
 void JoinDesigner::mousePressEvent(QMouseEvent* event)
 {
     m_rotationStart = -1;
@@ -72,6 +73,12 @@ void JoinDesigner::mousePressEvent(QMouseEvent* event)
         !m_piece2->contains(m_piece2->mapFromScene(mapToScene(at))))
         m_rotationStart = angleAround(m_piece2->pos(), mapToScene(at));
     ZoomGraphicsView::mousePressEvent(event);
+}
+
+void JoinDesigner::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_rotationStart = -1;
+    ZoomGraphicsView::mouseReleaseEvent(event);
 }
 
 void JoinDesigner::mouseMoveEvent(QMouseEvent* event)

@@ -46,6 +46,7 @@ private slots:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     CartoonBuilder m_cartoons;
@@ -54,7 +55,7 @@ private:
     JoinAction* m_join = nullptr;
     ManipulationItem* m_piece1 = nullptr;
     ManipulationItem* m_piece2 = nullptr;
-    // The scene angle a turn started from; -1 when not turning.
+    // The scene angle the turn in progress has reached; -1 when not turning.
     double m_rotationStart = -1;
 };
 

@@ -2,6 +2,7 @@
 
 #include "Category.h"
 #include "DB.h"
+#include "DialogGeometry.h"
 #include "MorphoGraphView.h"
 #include "Morphology.h"
 #include "MorphologyView.h"
@@ -114,23 +115,19 @@ QToolButton* MorphologyForm::historyButton(QAction* action)
 
 void MorphologyForm::readSettings()
 {
+    DialogGeometry::restore(this, SettingsGroup, size());
     QSettings settings;
     settings.beginGroup(QLatin1String(SettingsGroup));
-    resize(settings.value(QStringLiteral("size"), size()).toSize());
     const QByteArray splitter = settings.value(QStringLiteral("splitter")).toByteArray();
     if (!splitter.isEmpty())
         m_splitter->restoreState(splitter);
-    if (settings.value(QStringLiteral("maximized"), false).toBool())
-        showMaximized();
 }
 
 void MorphologyForm::writeSettings()
 {
+    DialogGeometry::save(this, SettingsGroup);
     QSettings settings;
     settings.beginGroup(QLatin1String(SettingsGroup));
-    settings.setValue(QStringLiteral("maximized"), isMaximized());
-    if (!isMaximized())
-        settings.setValue(QStringLiteral("size"), size());
     settings.setValue(QStringLiteral("splitter"), m_splitter->saveState());
 }
 

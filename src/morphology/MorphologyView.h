@@ -15,6 +15,7 @@ public:
     explicit MorphologyView(QWidget* parent = nullptr);
     MorphologyView(Morphology* morphology, QWidget* parent = nullptr);
 
+    Morphology* morphology() const { return m_morphology; }
     MorphologyItem* item() const { return m_item; }
 
 public Q_SLOTS:

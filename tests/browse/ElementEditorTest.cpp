@@ -13,12 +13,15 @@
 #include "MorphologyFixture.h"
 #include "MorphologyForm.h"
 #include "NaturalSortProxyModel.h"
+#include "PublicationsWidget.h"
 #include "ScriptedPrompt.h"
+#include "SpeciesWidget.h"
 #include "TestSupport.h"
 #include "Treatment.h"
 #include "TreatmentsWidget.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -89,6 +92,8 @@ private slots:
     void undoneDeletionSurvivesOk();
     void failedSaveReopensOnSameRecord();
     void failedSaveOfNewRecordIsRetried();
+    void newSpeciesStartsInTheFirstCategory();
+    void copyPublicationAppendsToItsTitle();
 
 private:
     QTemporaryDir m_dir;
@@ -405,6 +410,63 @@ void ElementEditorTest::failedSaveOfNewRecordIsRetried()
     QCOMPARE(stored.joints().size(), 2);
     QCOMPARE(stored.links().size(), 1);
     QCOMPARE(selectedId(tab), stored.id());
+}
+
+// Fills the dialog's first line edit and presses Ok; the dialog's result.
+static int typeAndOk(QDialog* dialog, const QString& text)
+{
+    dialog->findChild<QLineEdit*>()->setText(text);
+    emit dialog->findChild<QLineEdit*>()->editingFinished();
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    return dialog->result();
+}
+
+void ElementEditorTest::newSpeciesStartsInTheFirstCategory()
+{
+    SpeciesWidget tab(&m_db);
+    tab.refreshList(0);
+    ScriptedPrompt prompt;
+    QString offered;
+    prompt.formAnswers << [&offered](QDialog* dialog) {
+        offered = dialog->findChild<QComboBox*>()->currentText();
+        return typeAndOk(dialog, QStringLiteral("Pleurodeles waltl"));
+    };
+    const int before = rows(&m_db, "Species");
+    tab.newSpecies();
+    QCOMPARE(offered, Catalogue::categories().first()->name());
+    QCOMPARE(rows(&m_db, "Species"), before + 1);
+    QVERIFY(m_db.exists(QStringLiteral("Species"), QStringLiteral("Name"),
+                        QStringLiteral("Pleurodeles waltl")));
+    // Stored, then the list reloaded with no row selected.
+    QCOMPARE(tab.listModel()->rowCount(), before + 1);
+    QCOMPARE(selectedId(tab), 0);
+}
+
+void ElementEditorTest::copyPublicationAppendsToItsTitle()
+{
+    PublicationsWidget tab(&m_db);
+    tab.refreshList(0);
+    ScriptedPrompt prompt;
+    QString offered;
+    prompt.formAnswers << [&offered](QDialog* dialog) {
+        offered = dialog->findChild<QLineEdit*>()->text();
+        return int(QDialog::Rejected);
+    };
+    const int before = rows(&m_db, "Publication");
+    QCOMPARE(tab.copyPublication(m_rows.paper10), 0);
+    QCOMPARE(offered, QStringLiteral("Paper 10 - copy"));
+    QCOMPARE(rows(&m_db, "Publication"), before);
+
+    prompt.formAnswers << [](QDialog* dialog) { return typeAndOk(dialog, "Paper 10, again"); };
+    const int copy = tab.copyPublication(m_rows.paper10);
+    QVERIFY(copy > 0 && copy != m_rows.paper10);
+    QCOMPARE(rows(&m_db, "Publication"), before + 1);
+    const std::unique_ptr<QSqlQuery> query(m_db.exec(
+        QStringLiteral("SELECT Title, Year, URL FROM Publication WHERE Id = %1").arg(copy)));
+    QVERIFY(query->next());
+    QCOMPARE(query->value(0).toString(), QStringLiteral("Paper 10, again"));
+    QCOMPARE(query->value(1).toInt(), 2001);
+    QCOMPARE(query->value(2).toString(), QStringLiteral("https://example.org/paper10"));
 }
 
 TESSORA_TEST_MAIN(ElementEditorTest)

@@ -115,6 +115,9 @@ private slots:
         QTest::mouseMove(viewport, end);
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
         QVERIFY(qAbs(c.designer.secondPiece()->rotation() - 90) < 2);
+        // Released, later moves turn nothing.
+        QTest::mouseMove(viewport, start);
+        QVERIFY(qAbs(c.designer.secondPiece()->rotation() - 90) < 2);
         QTRY_VERIFY(qAbs(c.join->rot() - M_PI / 2) < 0.04);
         QCOMPARE(c.join->vect(), QPointF(200, 200));
     }

@@ -1,0 +1,140 @@
+#include "MorphologyActionDesigner.h"
+
+#include "Category.h"
+#include "DB.h"
+#include "ElementEditor.h"
+#include "Morphology.h"
+#include "MorphologyAction.h"
+#include "MorphologyForm.h"
+#include "MorphologyView.h"
+#include "Prompt.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSqlQueryModel>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace Tessora {
+
+namespace {
+
+// The list model's column of the morphology's name.
+constexpr int NameColumn = 2;
+
+} // namespace
+
+MorphologyActionDesigner::MorphologyActionDesigner(DB* db, Category* category, QWidget* parent)
+    : QWidget(parent), m_db(db), m_category(category),
+      m_model(db->tableModelWhere(QStringLiteral("Morphology"), QStringLiteral("Category"),
+                                  category ? category->id() : 0))
+{
+    m_model->setParent(this);
+    m_comboBox = new QComboBox(this);
+    m_comboBox->setModel(m_model);
+    m_comboBox->setModelColumn(NameColumn);
+    m_comboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_view = new MorphologyView(this);
+    m_editButton = new QPushButton(tr("Edit"), this);
+    m_copyButton = new QPushButton(tr("Copy"), this);
+    m_newButton = new QPushButton(tr("New"), this);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_editButton);
+    buttons->addWidget(m_copyButton);
+    buttons->addWidget(m_newButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_comboBox);
+    layout->addLayout(buttons);
+    layout->addWidget(m_view);
+
+    connect(m_editButton, &QPushButton::clicked, this, &MorphologyActionDesigner::editMorphology);
+    connect(m_copyButton, &QPushButton::clicked, this, &MorphologyActionDesigner::copyMorphology);
+    connect(m_newButton, &QPushButton::clicked, this, &MorphologyActionDesigner::newMorphology);
+    connect(m_comboBox, &QComboBox::currentIndexChanged, this,
+            &MorphologyActionDesigner::morphologyComboBoxChanged);
+}
+
+void MorphologyActionDesigner::setMorphologyAction(MorphologyAction* morphologyAction)
+{
+    m_action = morphologyAction;
+    if (!morphologyAction)
+        return;
+    m_updating = true;
+    m_comboBox->setCurrentIndex(DB::rowOfId(m_model, morphologyAction->morphology()->id()));
+    m_updating = false;
+    showSelected();
+}
+
+void MorphologyActionDesigner::clear()
+{
+    m_view->clear();
+}
+
+void MorphologyActionDesigner::showSelected()
+{
+    Morphology* morphology = m_action->morphology();
+    if (morphology->id() > 0)
+        m_view->setMorphology(morphology);
+    else
+        m_view->clear();
+    // Only a stored morphology can be edited or copied.
+    m_editButton->setEnabled(morphology->id() > 0);
+    m_copyButton->setEnabled(morphology->id() > 0);
+}
+
+void MorphologyActionDesigner::morphologyComboBoxChanged(int newIndex)
+{
+    if (!m_action || newIndex < 0 || m_updating)
+        return;
+    const int id = DB::idAtRow(m_model, newIndex);
+    if (id == m_action->morphology()->id())
+        return;
+    m_action->setMorphology(new Morphology(id, m_db));
+    showSelected();
+    emit morphologySelectedChanged();
+}
+
+void MorphologyActionDesigner::editMorphology()
+{
+    if (m_action)
+        runDialog(new Morphology(*m_action->morphology(), true));
+}
+
+void MorphologyActionDesigner::copyMorphology()
+{
+    if (!m_action)
+        return;
+    auto* copy = new Morphology(*m_action->morphology(), false);
+    copy->setName(copy->name() + QStringLiteral(" - copy"));
+    runDialog(copy);
+}
+
+void MorphologyActionDesigner::newMorphology()
+{
+    if (m_action)
+        runDialog(new Morphology(m_category));
+}
+
+void MorphologyActionDesigner::runDialog(Morphology* morphology)
+{
+    std::unique_ptr<Morphology> edited(morphology);
+    const int id = ElementEditor::saveEdited(
+        edited.get(), m_db, this, "morphology", "Morphology", [this, &edited] {
+            MorphologyForm form(edited.get(), m_db, this);
+            return Prompt::instance()->exec(&form) == QDialog::Accepted;
+        });
+    if (id == 0)
+        return;
+    m_updating = true;
+    m_db->refreshModel(m_model);
+    m_comboBox->setCurrentIndex(DB::rowOfId(m_model, id));
+    m_updating = false;
+    m_action->setMorphology(edited.release());
+    showSelected();
+    emit morphologyChanged(id);
+}
+
+} // namespace Tessora
