@@ -30,8 +30,10 @@ public:
     // While one exists, records loaded by Id are marked as references to
     // the stored rows they were read from: saving such a record into the
     // library it came from writes nothing, for its rows are there already.
-    // For holders that only refer to a record and never change it. Copies
-    // that keep the Id keep the mark; saving into another library drops it.
+    // For holders that only refer to a record and never change it; what no
+    // holder needs, such as a manipulation's tree, is then left unread.
+    // Copies that keep the Id keep the mark; saving into another library
+    // drops it.
     class ReferenceLoading
     {
     public:
@@ -58,6 +60,9 @@ public:
     const char* table() const { return m_table; }
     int id() const { return m_id; }
     DB* db() const { return m_db; }
+    // Loaded while references were: records whose content below their own
+    // row no holder needs may leave it unread.
+    bool isReference() const { return m_reference; }
     // A reference to rows db holds already, which saving leaves as they are.
     bool storedIn(const DB* db) const
     {

@@ -430,7 +430,8 @@ void MorphologyPersistenceTest::referencesSkipGraphsAndWrites()
     QVERIFY(id > 0);
     const QString rows = Test::dumpTables(&m_db, Test::morphologyTables());
     DB other;
-    QVERIFY(Test::openLibrary(other, Test::createLibrary(m_dir, QStringLiteral("other.ldb"))));
+    // Same seeded catalogue: the registry loaded from the first library serves it.
+    QCOMPARE(other.open(Test::createLibrary(m_dir, QStringLiteral("other.ldb"))), int(DB::Opened));
     QStringList trace;
 
     // Without its graph: its row alone is read and written back.

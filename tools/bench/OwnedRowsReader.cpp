@@ -34,10 +34,12 @@ QList<QVariantList> OwnedRowsReader::rows(const QString& sql, const QVariant& va
     const int columns = found->record().count();
     while (found->next()) {
         QVariantList row;
-        for (int column = 0; column < columns; ++column) {
+        // Values are kept as read, as the record classes keep them: turning
+        // each into text would cost more than reading it.
+        row.reserve(columns);
+        for (int column = 0; column < columns; ++column)
             row.append(found->value(column));
-            m_sink += row.last().toString().size();
-        }
+        m_sink += row.size();
         result.append(row);
     }
     found->finish();
