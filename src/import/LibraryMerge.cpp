@@ -57,12 +57,9 @@ QString keyOf(const Publication& record)
     return record.title();
 }
 
-template <class Record>
-bool sameContent(DB* source, int sourceId, DB* destination, int destinationId)
+template <class Record> bool equal(const DBElement& a, const DBElement& b)
 {
-    const Record fromSource(sourceId, source);
-    const Record inDestination(destinationId, destination);
-    return fromSource.isEqual(inDestination);
+    return static_cast<const Record&>(a).isEqual(static_cast<const Record&>(b));
 }
 
 template <class Record> void copyContent(DBElement& destination, const DBElement& source)
@@ -94,7 +91,10 @@ struct MergeKind
 {
     int keyColumn;
     bool categoryPart;
-    bool (*sameContent)(DB* source, int sourceId, DB* destination, int destinationId);
+    // Only morphologies compare and take over graphs; the other kinds refer
+    // to morphologies by name and Id, so their records load without graphs.
+    bool needsGraphs;
+    bool (*equal)(const DBElement& a, const DBElement& b);
     // Lets a destination record take over a source record's content.
     void (*takeOver)(DBElement& destination, const DBElement& source);
     const char* comparing;
@@ -102,22 +102,22 @@ struct MergeKind
 };
 
 const MergeKind Kinds[LibraryMerge::KindCount] = {
-    {1, false, sameContent<Experiment>, copyContent<Experiment>,
+    {1, false, false, equal<Experiment>, copyContent<Experiment>,
      QT_TRANSLATE_NOOP("Tessora::LibraryImporterForm", "Comparing experiments..."),
      QT_TRANSLATE_NOOP("Tessora::LibraryImporterForm", "Importing experiments...")},
-    {2, true, sameContent<Manipulation>, copyContent<Manipulation>,
+    {2, true, false, equal<Manipulation>, copyContent<Manipulation>,
      QT_TRANSLATE_NOOP("Tessora::LibraryImporterForm", "Comparing manipulations..."),
      QT_TRANSLATE_NOOP("Tessora::LibraryImporterForm", "Importing manipulations...")},
-    {2, true, sameContent<Morphology>, replaceMorphology,
+    {2, true, true, equal<Morphology>, replaceMorphology,
      QT_TRANSLATE_NOOP("Tessora::LibraryImporterForm", "Comparing morphologies..."),
      QT_TRANSLATE_NOOP("Tessora::LibraryImporterForm", "Importing morphologies...")},
-    {1, false, sameContent<Treatment>, takeName<Treatment>,
+    {1, false, false, equal<Treatment>, takeName<Treatment>,
      QT_TRANSLATE_NOOP("Tessora::LibraryImporterForm", "Comparing treatments..."),
      QT_TRANSLATE_NOOP("Tessora::LibraryImporterForm", "Importing treatments...")},
-    {2, true, sameContent<Species>, takeName<Species>,
+    {2, true, false, equal<Species>, takeName<Species>,
      QT_TRANSLATE_NOOP("Tessora::LibraryImporterForm", "Comparing species..."),
      QT_TRANSLATE_NOOP("Tessora::LibraryImporterForm", "Importing species...")},
-    {1, false, sameContent<Publication>, takePublication,
+    {1, false, false, equal<Publication>, takePublication,
      QT_TRANSLATE_NOOP("Tessora::LibraryImporterForm", "Comparing publications..."),
      QT_TRANSLATE_NOOP("Tessora::LibraryImporterForm", "Importing publications...")},
 };
@@ -176,6 +176,11 @@ LibraryMerge::LibraryMerge(DB* source, DB* destination)
 {
 }
 
+bool LibraryMerge::sameContent(ListKind::Kind kind, const DBElement& a, const DBElement& b)
+{
+    return mergeKind(kind).equal(a, b);
+}
+
 bool LibraryMerge::hasCategoryPart(ListKind::Kind kind)
 {
     return mergeKind(kind).categoryPart;
@@ -231,6 +236,7 @@ bool LibraryMerge::advance(TaskProgress* progress)
 int LibraryMerge::compareKind(ListKind::Kind kind, TaskProgress* progress)
 {
     const MergeKind& merge = mergeKind(kind);
+    const Morphology::GraphSkipping skipping(!merge.needsGraphs);
     const QString table = tableOf(kind);
     QMap<int, QString> leftovers;
     QHash<QString, int> destinationIds;
@@ -254,7 +260,8 @@ int LibraryMerge::compareKind(ListKind::Kind kind, TaskProgress* progress)
         if (known != destinationIds.cend()) {
             m_idMaps[kind].insert(sourceId, *known);
             leftovers.remove(*known);
-            if (!merge.sameContent(m_source, sourceId, m_destination, *known))
+            if (!sameContent(kind, *ListKind::at(kind).loadRecord(m_source, sourceId),
+                             *ListKind::at(kind).loadRecord(m_destination, *known)))
                 lists[Modified].append({key, sourceId, true});
         } else {
             lists[New].append({key, sourceId, true});
@@ -335,6 +342,7 @@ std::unique_ptr<DBElement> LibraryMerge::loadSource(ListKind::Kind kind, int id,
 {
     ProblemCollector collector;
     std::unique_ptr<DBElement> record = ListKind::at(kind).loadRecord(m_source, id);
+    loadGraphsToWrite(kind, record.get());
     // Loading keeps a reference to a missing row as an empty record; it could
     // only be written as a new, empty element.
     if (kind == ListKind::Manipulations)
@@ -348,6 +356,37 @@ std::unique_ptr<DBElement> LibraryMerge::loadSource(ListKind::Kind kind, int id,
                                                           ListKind::at(kind).singular),
                               key, collector.problems.join(QStringLiteral("; "))));
     return nullptr;
+}
+
+void LibraryMerge::loadGraphsToWrite(ListKind::Kind kind, DBElement* record)
+{
+    const Morphology::GraphSkipping loadingGraphs(false);
+    if (kind == ListKind::Manipulations) {
+        loadGraphsToWrite(static_cast<Manipulation*>(record));
+    } else if (kind == ListKind::Experiments) {
+        auto* experiment = static_cast<Experiment*>(record);
+        // A manipulation the destination has is replaced by its own rows.
+        const Manipulation* manipulation = experiment->manipulation();
+        if (manipulation && m_idMaps[ListKind::Manipulations].value(manipulation->id()) == 0)
+            loadGraphsToWrite(experiment->manipulation());
+        for (ResultSet* resultSet : experiment->resultSets())
+            for (ResultantMorphology* entry : resultSet->resultantMorphologies())
+                loadGraphToWrite(entry->morphology());
+    }
+}
+
+void LibraryMerge::loadGraphsToWrite(Manipulation* manipulation)
+{
+    for (ManipulationAction* action : manipulation->actions())
+        if (action->kind() == ManipulationAction::Kind::Morphology)
+            loadGraphToWrite(action->morphology());
+}
+
+void LibraryMerge::loadGraphToWrite(Morphology* morphology)
+{
+    if (morphology && !morphology->hasGraph() &&
+        m_idMaps[ListKind::Morphologies].value(morphology->id()) == 0)
+        *morphology = Morphology(morphology->id(), m_source);
 }
 
 void LibraryMerge::checkReference(ListKind::Kind kind, const DBElement* record,
@@ -381,6 +420,9 @@ void LibraryMerge::checkExperimentRefs(const Experiment& experiment, QStringList
 
 bool LibraryMerge::importKind(ListKind::Kind kind, TaskProgress* progress)
 {
+    // Graphs are loaded only where they are written: loadSource adds those
+    // of the morphologies the destination lacks.
+    const Morphology::GraphSkipping skipping(!mergeKind(kind).needsGraphs);
     const auto& lists = m_lists[kind];
     IdMap& idMap = m_idMaps[kind];
     for (const Row& row : lists[New]) {
@@ -477,6 +519,8 @@ template <class Record> bool LibraryMerge::fixReference(ListKind::Kind kind, Rec
     const int sourceId = record->id();
     const int destinationId = idMap.value(sourceId);
     if (destinationId != 0) {
+        // Only referred to: the holder's save leaves its rows as they are.
+        const DBElementData::ReferenceLoading asReference;
         *record = Record(destinationId, m_destination);
         return true;
     }

@@ -15,6 +15,7 @@ class DB;
 class DBElement;
 class Experiment;
 class Manipulation;
+class Morphology;
 class TaskProgress;
 
 // Merges the elements of one library (the source) into another (the
@@ -82,6 +83,9 @@ public:
     // The key of an element: its name (a publication's title), followed by
     // " C" and the category Id for kinds that are unique per category.
     static bool hasCategoryPart(ListKind::Kind kind);
+    // Whether two records of a kind have the same content: the isEqual of
+    // their class.
+    static bool sameContent(ListKind::Kind kind, const DBElement& a, const DBElement& b);
 
 private:
     using IdMap = QHash<int, int>;
@@ -93,6 +97,12 @@ private:
 
     // Loads a source record; null (and noted in leftOut) when it is damaged.
     std::unique_ptr<DBElement> loadSource(ListKind::Kind kind, int id, const QString& key);
+    // Records of kinds that refer to morphologies load without graphs; these
+    // load the whole graphs of the referenced morphologies that the
+    // destination lacks, which are written with their holder.
+    void loadGraphsToWrite(ListKind::Kind kind, DBElement* record);
+    void loadGraphsToWrite(Manipulation* manipulation);
+    void loadGraphToWrite(Morphology* morphology);
     // Notes the references of a loaded source record to rows the source lacks.
     void checkReference(ListKind::Kind kind, const DBElement* record, QStringList* problems) const;
     void checkManipulationRefs(const Manipulation& manipulation, QStringList* problems) const;

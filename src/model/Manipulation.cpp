@@ -48,7 +48,9 @@ Manipulation::Manipulation(int id, DB* db) : m_data(Table, id, db)
         if (!m_category)
             m_data.reportMissing("Category", category);
         m_name = m_data.value(2).toString();
-        m_root = loadTree(m_data.value(3));
+        // A reference is only ever referred to by its Id: its tree stays unread.
+        if (!m_data.isReference())
+            m_root = loadTree(m_data.value(3));
         m_loadingIds = {};
     }
     m_data.releaseQueries();
@@ -154,6 +156,9 @@ int Manipulation::save(DB* db)
 
 bool Manipulation::remove()
 {
+    // A reference read without its tree would leave its actions behind.
+    if (m_data.isReference())
+        return false;
     m_data.beginRemove();
     bool ok = m_data.purgeRemoved();
     ok = m_data.deleteRow() && ok;

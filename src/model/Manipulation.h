@@ -29,6 +29,8 @@ public:
     // Starts with one morphology selector holding the category's default
     // morphology (its "Wild Type" one, if db has one).
     Manipulation(DB* db, Category* category);
+    // Loaded as a reference (DBElementData::ReferenceLoading), it reads its
+    // own row alone, and removing it is refused.
     Manipulation(int id, DB* db);
     Manipulation(const Manipulation& other, bool keepIds);
     Manipulation& operator=(const Manipulation& other);

@@ -13,6 +13,20 @@
 
 namespace Tessora {
 
+namespace {
+bool skipGraphs = false;
+}
+
+Morphology::GraphSkipping::GraphSkipping(bool skip) : m_previous(skipGraphs)
+{
+    skipGraphs = skip;
+}
+
+Morphology::GraphSkipping::~GraphSkipping()
+{
+    skipGraphs = m_previous;
+}
+
 Morphology::Morphology(Category* category) : m_data("Morphology"), m_category(category) {}
 
 Morphology::Morphology(int id, DB* db) : m_data("Morphology", id, db)
@@ -24,6 +38,11 @@ Morphology::Morphology(int id, DB* db) : m_data("Morphology", id, db)
     if (!m_category)
         m_data.reportMissing("Category", category);
     m_name = m_data.value(2).toString();
+    if (skipGraphs) {
+        m_hasGraph = false;
+        m_data.releaseQueries();
+        return;
+    }
 
     const MorphologyRows rows(db, id);
     Link::JointsById jointsById;
@@ -41,7 +60,8 @@ Morphology::Morphology(int id, DB* db) : m_data("Morphology", id, db)
 }
 
 Morphology::Morphology(const Morphology& other, bool keepIds)
-    : m_data(other.m_data, keepIds), m_category(other.m_category), m_name(other.m_name)
+    : m_data(other.m_data, keepIds), m_category(other.m_category), m_name(other.m_name),
+      m_hasGraph(other.m_hasGraph)
 {
     copyGraph(other, keepIds);
 }
@@ -54,6 +74,7 @@ Morphology& Morphology::operator=(const Morphology& other)
     m_data.assign(other.m_data);
     m_category = other.m_category;
     m_name = other.m_name;
+    m_hasGraph = other.m_hasGraph;
     copyGraph(other, true);
     return *this;
 }
@@ -86,6 +107,10 @@ void Morphology::deleteGraph()
 
 int Morphology::save(DB* db)
 {
+    if (m_data.storedIn(db))
+        return id();
+    if (!m_hasGraph && (db != m_data.db() || id() == 0))
+        return 0;
     bool ok = m_data.beginSave(db);
     ok = m_data.saveRow(
              {{QStringLiteral("Category"), m_category ? QVariant(m_category->id()) : QVariant()},
@@ -99,6 +124,9 @@ int Morphology::save(DB* db)
 
 bool Morphology::remove()
 {
+    // Without its graph it would leave its joints and links behind.
+    if (!m_hasGraph)
+        return false;
     m_data.beginRemove();
     bool ok = m_data.purgeRemoved();
     ok = DBElementData::removeAll(m_links) && ok;

@@ -18,6 +18,25 @@ class LinkType;
 class Morphology : public DBElement
 {
 public:
+    // While one exists, morphologies loaded by Id read only their own row
+    // (category and name), not their graphs: whatever refers to a morphology
+    // compares it by name and stores only its Id, and an experiment refers to
+    // some eight graphs. Such a morphology can be saved back into its own
+    // library (its row alone), but neither removed nor saved into another
+    // library, where it would arrive without its graph. A scope made with
+    // false loads whole graphs again until it ends.
+    class GraphSkipping
+    {
+    public:
+        explicit GraphSkipping(bool skip = true);
+        ~GraphSkipping();
+        GraphSkipping(const GraphSkipping&) = delete;
+        GraphSkipping& operator=(const GraphSkipping&) = delete;
+
+    private:
+        bool m_previous;
+    };
+
     explicit Morphology(Category* category = nullptr);
     Morphology(int id, DB* db);
     Morphology(const Morphology& other, bool keepIds);
@@ -38,6 +57,8 @@ public:
     const QList<Joint*>& joints() const { return m_joints; }
     const QList<Link*>& links() const { return m_links; }
     const DBElementData& data() const { return m_data; }
+    // False for a morphology loaded while graphs were skipped.
+    bool hasGraph() const { return m_hasGraph; }
 
     Joint* addJoint();
     // Null when from or to is null or belongs to another morphology.
@@ -61,6 +82,7 @@ private:
     QString m_name;
     QList<Joint*> m_joints;
     QList<Link*> m_links;
+    bool m_hasGraph = true;
 };
 
 // The category's morphology whose name begins with "Wild Type", loaded from

@@ -171,7 +171,7 @@ QString DB::fileName() const
     return m_connection.databaseName();
 }
 
-QSqlQuery* DB::acquire(const QString& sql, const QVariantList& values)
+QSqlQuery* DB::acquire(const QString& sql, const QVariantList& values) const
 {
     QSqlQuery* query;
     QList<QSqlQuery*>& idle = m_idleCursors[sql];
@@ -192,7 +192,7 @@ QSqlQuery* DB::acquire(const QString& sql, const QVariantList& values)
     return query;
 }
 
-void DB::release(QSqlQuery* query)
+void DB::release(QSqlQuery* query) const
 {
     if (!query)
         return;
@@ -464,16 +464,19 @@ bool DB::tableExists(const QString& name) const
 
 bool DB::exists(const QString& table, const QString& column, const QVariant& value) const
 {
-    QSqlQuery query(m_connection);
-    bool ok;
-    if (value.isNull())
-        ok = run(query,
-                 QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IS null").arg(table, column));
-    else
-        ok = runPrepared(query,
-                         QStringLiteral("SELECT COUNT(%2) FROM %1 WHERE %2=?").arg(table, column),
-                         {value});
-    return ok && query.next() && query.value(0).toInt() > 0;
+    if (value.isNull()) {
+        QSqlQuery query(m_connection);
+        return run(query,
+                   QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IS null").arg(table, column)) &&
+               query.next() && query.value(0).toInt() > 0;
+    }
+    // Asked once per reference when a library is checked or merged: each
+    // statement is prepared once.
+    QSqlQuery* query =
+        acquire(QStringLiteral("SELECT COUNT(%2) FROM %1 WHERE %2=?").arg(table, column), {value});
+    const bool found = query->isActive() && query->next() && query->value(0).toInt() > 0;
+    release(query);
+    return found;
 }
 
 bool DB::exists(const QString& table, const QString& column1, const QVariant& value1,

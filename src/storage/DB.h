@@ -102,8 +102,8 @@ public:
     // prepared once and its query reused, since preparing costs SQLite more
     // than running a small lookup. An acquired query is executed with the
     // values bound and stays the caller's until given back with release().
-    QSqlQuery* acquire(const QString& sql, const QVariantList& values);
-    void release(QSqlQuery* query);
+    QSqlQuery* acquire(const QString& sql, const QVariantList& values) const;
+    void release(QSqlQuery* query) const;
 
     // A read transaction around loading one record graph: SQLite then takes
     // its lock once instead of once per statement. Does nothing inside a
@@ -169,7 +169,7 @@ private:
     bool m_lastTransactionFailed = false;
     QStringList* m_trace = nullptr;
     QList<Statement>* m_recorder = nullptr;
-    QHash<QString, QList<QSqlQuery*>> m_idleCursors;
+    mutable QHash<QString, QList<QSqlQuery*>> m_idleCursors;
     bool m_reading = false;
     QHash<DBElementData*, int> m_idChanges;
     QHash<DBElementData*, QList<DBElement*>> m_purged;

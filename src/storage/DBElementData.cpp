@@ -10,11 +10,23 @@ namespace Tessora {
 
 namespace {
 QStringList* problemSink = nullptr;
+bool loadingReferences = false;
+} // namespace
+
+DBElementData::ReferenceLoading::ReferenceLoading() : m_previous(loadingReferences)
+{
+    loadingReferences = true;
+}
+
+DBElementData::ReferenceLoading::~ReferenceLoading()
+{
+    loadingReferences = m_previous;
 }
 
 DBElementData::DBElementData(const char* table) : m_table(table) {}
 
-DBElementData::DBElementData(const char* table, int id, DB* db) : m_table(table), m_id(id), m_db(db)
+DBElementData::DBElementData(const char* table, int id, DB* db)
+    : m_table(table), m_id(id), m_db(db), m_reference(loadingReferences)
 {
 }
 
@@ -33,7 +45,8 @@ DBElementData::DBElementData(const char* table, const DBElementData& parent)
 }
 
 DBElementData::DBElementData(const DBElementData& other, bool keepId)
-    : m_table(other.m_table), m_id(keepId ? other.m_id : 0), m_db(other.m_db)
+    : m_table(other.m_table), m_id(keepId ? other.m_id : 0), m_db(other.m_db),
+      m_reference(keepId && other.m_reference)
 {
 }
 
@@ -50,6 +63,7 @@ void DBElementData::assign(const DBElementData& other)
     releaseQueries();
     m_id = other.m_id;
     m_db = other.m_db;
+    m_reference = other.m_reference;
 }
 
 QVariantList DBElementData::firstRow(const QString& sql, int id) const
@@ -224,6 +238,7 @@ void DBElementData::adopt(DB* db)
     if (db != m_db) {
         m_db = db;
         m_id = 0;
+        m_reference = false;
     }
 }
 
@@ -251,6 +266,8 @@ void DBElementData::endSave(bool ok)
 int DBElementData::saveRecordWith(DB* db, const ParentLink* parent, const Refs* refs,
                                   const DB::Values& values)
 {
+    if (storedIn(db))
+        return m_id;
     adopt(db);
     if (!m_db)
         return m_id;

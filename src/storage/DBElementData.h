@@ -27,6 +27,25 @@ public:
     // Referenced records saved before this row, by column.
     using Refs = QMap<QString, DBElement*>;
 
+    // While one exists, records loaded by Id are marked as references to
+    // the stored rows they were read from: saving such a record into the
+    // library it came from writes nothing, for its rows are there already.
+    // For holders that only refer to a record and never change it; what no
+    // holder needs, such as a manipulation's tree, is then left unread.
+    // Copies that keep the Id keep the mark; saving into another library
+    // drops it.
+    class ReferenceLoading
+    {
+    public:
+        ReferenceLoading();
+        ~ReferenceLoading();
+        ReferenceLoading(const ReferenceLoading&) = delete;
+        ReferenceLoading& operator=(const ReferenceLoading&) = delete;
+
+    private:
+        bool m_previous;
+    };
+
     explicit DBElementData(const char* table);
     DBElementData(const char* table, int id, DB* db);
     // Loads from the row on which the parent's child cursor stands.
@@ -41,6 +60,14 @@ public:
     const char* table() const { return m_table; }
     int id() const { return m_id; }
     DB* db() const { return m_db; }
+    // Loaded while references were: records whose content below their own
+    // row no holder needs may leave it unread.
+    bool isReference() const { return m_reference; }
+    // A reference to rows db holds already, which saving leaves as they are.
+    bool storedIn(const DB* db) const
+    {
+        return m_reference && db == m_db && m_id > 0 && m_removed.isEmpty();
+    }
 
     // Reading
     QVariant value(int column);
@@ -139,6 +166,7 @@ private:
     QVariantList m_related;
     bool m_relatedRead = false;
     QList<DBElement*> m_removed;
+    bool m_reference = false;
     // The DB that noted a change of m_id, or purged children, during its
     // current transaction.
     DB* m_journal = nullptr;

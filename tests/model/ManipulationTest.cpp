@@ -163,6 +163,7 @@ private Q_SLOTS:
     void copyContentFromReplacesActionRows();
     void assignmentTakesOverRows();
     void removeDeletesTreeButNotMorphologies();
+    void referenceReadsItsRowAlone();
     void comparison_data();
     void comparison();
     void damagedTree_data();
@@ -555,6 +556,46 @@ void ManipulationTest::removeDeletesTreeButNotMorphologies()
     for (const QString& table : Test::manipulationTables())
         QCOMPARE(m_db->count(table), 0);
     QCOMPARE(m_db->count("Morphology"), morphologies);
+}
+
+void ManipulationTest::referenceReadsItsRowAlone()
+{
+    Manipulation manipulation(m_db.get(), Catalogue::category(Salamander));
+    manipulation.setName("Cut");
+    manipulation.rootAction()->morphology()->setName("Cut stump");
+    manipulation.addRemoveAction(manipulation.rootAction())->addAreaPoint({1, 2});
+    const int id = manipulation.save(m_db.get());
+    QVERIFY(id > 0 && !m_db->lastTransactionFailed());
+    const QString rows = Test::dumpTables(m_db.get(), {"Manipulation", "ManipulationAction",
+                                                       "RemoveAction", "RemoveActionAreaPoint"});
+
+    std::unique_ptr<Manipulation> reference;
+    QStringList trace;
+    m_db->setTrace(&trace);
+    {
+        const DBElementData::ReferenceLoading asReference;
+        reference = std::make_unique<Manipulation>(id, m_db.get());
+    }
+    QVERIFY(!trace.join('\n').contains(QLatin1String("Action")));
+    QCOMPARE(reference->name(), QStringLiteral("Cut"));
+    QVERIFY(reference->actions().isEmpty());
+    // Its rows stay as they are: saving writes nothing, removing is refused.
+    trace.clear();
+    QCOMPARE(reference->save(m_db.get()), id);
+    QCOMPARE(Manipulation(*reference, true).save(m_db.get()), id);
+    QVERIFY(!reference->remove());
+    m_db->setTrace(nullptr);
+    QCOMPARE(trace, QStringList());
+    QCOMPARE(Test::dumpTables(m_db.get(), {"Manipulation", "ManipulationAction", "RemoveAction",
+                                           "RemoveActionAreaPoint"}),
+             rows);
+    // Without its tree it cannot be written into another library.
+    DB other;
+    // Same seeded catalogue: the registry loaded from the first library serves it.
+    QCOMPARE(other.open(Test::createLibrary(*m_dir, QStringLiteral("other.ldb"))), int(DB::Opened));
+    reference->save(&other);
+    QVERIFY(other.lastTransactionFailed());
+    QCOMPARE(other.count(QStringLiteral("Manipulation")), 0);
 }
 
 void ManipulationTest::comparison_data()

@@ -106,6 +106,7 @@ private Q_SLOTS:
     void removeDeletesWholeGraph();
     void defaultMorphology();
     void failedSaveLeavesFileAsItWas();
+    void referencesSkipGraphsAndWrites();
 
 private:
     int saveRich(const QString& name);
@@ -421,6 +422,57 @@ void MorphologyPersistenceTest::failedSaveLeavesFileAsItWas()
     // Writes after the failing link went on inside the doomed transaction.
     QVERIFY(countStatements(trace, QStringLiteral("INSERT INTO Digit")) == 1);
     QCOMPARE(Test::dumpTables(&m_db, Test::morphologyTables()), rows);
+}
+
+void MorphologyPersistenceTest::referencesSkipGraphsAndWrites()
+{
+    const int id = saveRich(QStringLiteral("Rich"));
+    QVERIFY(id > 0);
+    const QString rows = Test::dumpTables(&m_db, Test::morphologyTables());
+    DB other;
+    // Same seeded catalogue: the registry loaded from the first library serves it.
+    QCOMPARE(other.open(Test::createLibrary(m_dir, QStringLiteral("other.ldb"))), int(DB::Opened));
+    QStringList trace;
+
+    // Without its graph: its row alone is read and written back.
+    std::unique_ptr<Morphology> named;
+    {
+        const Morphology::GraphSkipping skipping;
+        named = std::make_unique<Morphology>(id, &m_db);
+    }
+    QVERIFY(!named->hasGraph());
+    QCOMPARE(named->name(), QStringLiteral("Rich"));
+    QVERIFY(named->joints().isEmpty() && named->links().isEmpty());
+    QCOMPARE(named->save(&m_db), id);
+    QCOMPARE(Test::dumpTables(&m_db, Test::morphologyTables()), rows);
+    // Into another library it would arrive empty: refused before any write.
+    other.setTrace(&trace);
+    QCOMPARE(Morphology(*named, true).save(&other), 0);
+    QCOMPARE(named->save(&other), 0);
+    other.setTrace(nullptr);
+    QCOMPARE(trace, QStringList());
+    QCOMPARE(other.count(QStringLiteral("Morphology")), 0);
+
+    // Loaded as a reference: saved into its own library, it and the copies
+    // keeping its Id write nothing; into another, all of it.
+    std::unique_ptr<Morphology> reference;
+    {
+        const DBElementData::ReferenceLoading asReference;
+        reference = std::make_unique<Morphology>(id, &m_db);
+    }
+    Morphology kept(*reference, true);
+    m_db.setTrace(&trace);
+    QCOMPARE(reference->save(&m_db), id);
+    QCOMPARE(kept.save(&m_db), id);
+    m_db.setTrace(nullptr);
+    QCOMPARE(trace, QStringList());
+    const int copied = reference->save(&other);
+    QVERIFY(copied > 0 && !other.lastTransactionFailed());
+    QVERIFY(Morphology(copied, &other).isEqual(Morphology(id, &m_db)));
+    // Once it belongs to the other library, a change is written as usual.
+    reference->setName(QStringLiteral("Renamed"));
+    QCOMPARE(reference->save(&other), copied);
+    QCOMPARE(Morphology(copied, &other).name(), QStringLiteral("Renamed"));
 }
 
 TESSORA_TEST_MAIN(MorphologyPersistenceTest)

@@ -120,6 +120,17 @@ void editOnePercent(DB* db)
     db->commitTransaction();
 }
 
+// What an import into an empty library has to write: its INSERTs, without
+// the reads and any rewriting of rows it wrote already.
+QList<DB::Statement> insertsOf(const QList<DB::Statement>& statements)
+{
+    QList<DB::Statement> inserts;
+    for (const DB::Statement& statement : statements)
+        if (statement.sql.startsWith(QLatin1String("INSERT")))
+            inserts.append(statement);
+    return inserts;
+}
+
 QString listsOf(const LibraryMerge& merge)
 {
     QString text;
@@ -132,30 +143,6 @@ QString listsOf(const LibraryMerge& merge)
                             .arg(row.id)
                             .arg(row.key);
     return text;
-}
-
-template <class Record> bool equal(const DBElement& a, const DBElement& b)
-{
-    return static_cast<const Record&>(a).isEqual(static_cast<const Record&>(b));
-}
-
-bool sameContent(ListKind::Kind kind, const DBElement& a, const DBElement& b)
-{
-    switch (kind) {
-    case ListKind::Experiments:
-        return equal<Experiment>(a, b);
-    case ListKind::Manipulations:
-        return equal<Manipulation>(a, b);
-    case ListKind::Morphologies:
-        return equal<Morphology>(a, b);
-    case ListKind::Treatments:
-        return equal<Treatment>(a, b);
-    case ListKind::Species:
-        return equal<Species>(a, b);
-    case ListKind::Publications:
-        return equal<Publication>(a, b);
-    }
-    return false;
 }
 
 // The comparison the plain way: every record known in both files loaded
@@ -195,7 +182,7 @@ QString plainLists(DB* source, DB* destination)
             const std::unique_ptr<DBElement> fromSource = kind.loadRecord(source, id);
             const std::unique_ptr<DBElement> inDestination =
                 kind.loadRecord(destination, known.value(key));
-            if (!sameContent(kind.index, *fromSource, *inDestination))
+            if (!LibraryMerge::sameContent(kind.index, *fromSource, *inDestination))
                 modified += QStringLiteral("%1 0 %2 %3\n")
                                 .arg(QString::fromLatin1(kind.key))
                                 .arg(id)
@@ -281,7 +268,7 @@ Figure ImportBench::allNewFigure(const QString& library)
             merge->importTicked(nullptr);
             destination.setRecorder(nullptr);
             if (!recorded)
-                replay.setStatements(statements);
+                replay.setStatements(insertsOf(statements));
             recorded = true;
         },
         [&] { replay.replay(); },

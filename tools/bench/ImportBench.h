@@ -18,7 +18,7 @@ public:
     // forward-only queries. The lists are checked against a comparison that
     // loads whole records.
     Figure compareFigure(const QString& library);
-    // Against replaying the same statements prepared once in one transaction.
+    // Against replaying its INSERT statements prepared once in one transaction.
     // Checked from outside: the destination ends with the source's rows.
     Figure allNewFigure(const QString& library);
 

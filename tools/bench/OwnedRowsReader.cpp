@@ -34,10 +34,12 @@ QList<QVariantList> OwnedRowsReader::rows(const QString& sql, const QVariant& va
     const int columns = found->record().count();
     while (found->next()) {
         QVariantList row;
-        for (int column = 0; column < columns; ++column) {
+        // Values are kept as read, as the record classes keep them: turning
+        // each into text would cost more than reading it.
+        row.reserve(columns);
+        for (int column = 0; column < columns; ++column)
             row.append(found->value(column));
-            m_sink += row.last().toString().size();
-        }
+        m_sink += row.size();
         result.append(row);
     }
     found->finish();
@@ -106,29 +108,31 @@ void OwnedRowsReader::readAction(int id, int depth)
 
 void OwnedRowsReader::readMorphology(int id)
 {
-    rows(QStringLiteral("SELECT * FROM Morphology WHERE Id = ?"), id);
-    for (const QVariantList& joint :
-         rows(QStringLiteral("SELECT * FROM Joint WHERE Morphology = ?"), id)) {
-        rows(QStringLiteral("SELECT * FROM JointParam WHERE Joint = ?"), joint.value(0));
-        for (const QVariantList& link :
-             rows(QStringLiteral("SELECT * FROM Link WHERE FromJoint = ?"), joint.value(0))) {
-            rows(QStringLiteral("SELECT * FROM Digit WHERE Link = ?"), link.value(0));
-            rows(QStringLiteral("SELECT * FROM LinkSubJoint WHERE Link = ?"), link.value(0));
-            for (const QVariantList& nerve :
-                 rows(QStringLiteral("SELECT * FROM Nerve WHERE Link = ?"), link.value(0)))
-                readNervePoints(nerve.value(2).toInt(), 0);
-        }
-    }
-}
-
-void OwnedRowsReader::readNervePoints(int id, int depth)
-{
-    if (depth > MaxDepth)
-        return;
-    rows(QStringLiteral("SELECT * FROM NervePoint WHERE Id = ?"), id);
-    for (const QVariantList& child :
-         rows(QStringLiteral("SELECT * FROM NervePoint WHERE ParentPoint = ?"), id))
-        readNervePoints(child.value(0).toInt(), depth + 1);
+    // One statement per table for the whole graph: a link belongs to the
+    // morphology of its from-joint, a nerve point to the tree under a root
+    // point of one of its nerves.
+    static const QString linkChildren =
+        QStringLiteral("SELECT %1.* FROM %1 INNER JOIN Link ON %1.Link = Link.Id INNER JOIN Joint "
+                       "ON Link.FromJoint = Joint.Id WHERE Joint.Morphology = ?");
+    static const QStringList statements{
+        QStringLiteral("SELECT * FROM Morphology WHERE Id = ?"),
+        QStringLiteral("SELECT * FROM Joint WHERE Morphology = ?"),
+        QStringLiteral("SELECT JointParam.* FROM JointParam INNER JOIN Joint ON JointParam.Joint "
+                       "= Joint.Id WHERE Joint.Morphology = ?"),
+        QStringLiteral("SELECT Link.* FROM Link INNER JOIN Joint ON Link.FromJoint = Joint.Id "
+                       "WHERE Joint.Morphology = ?"),
+        linkChildren.arg(QLatin1String("Digit")),
+        linkChildren.arg(QLatin1String("LinkSubJoint")),
+        linkChildren.arg(QLatin1String("Nerve")),
+        QStringLiteral(
+            "WITH RECURSIVE Tree(Id, Depth) AS (SELECT Nerve.RootPoint, 0 FROM Nerve INNER JOIN "
+            "Link ON Nerve.Link = Link.Id INNER JOIN Joint ON Link.FromJoint = Joint.Id WHERE "
+            "Joint.Morphology = ? UNION ALL SELECT NervePoint.Id, Tree.Depth + 1 FROM NervePoint "
+            "INNER JOIN Tree ON NervePoint.ParentPoint = Tree.Id WHERE Tree.Depth < %1) SELECT "
+            "NervePoint.* FROM Tree INNER JOIN NervePoint ON NervePoint.Id = Tree.Id")
+            .arg(MaxDepth)};
+    for (const QString& statement : statements)
+        rows(statement, id);
 }
 
 } // namespace Tessora::Bench

@@ -13,7 +13,8 @@ namespace Tessora::Bench {
 
 // Reads, by hand, every row that loading one experiment has to read because
 // the experiment owns copies of its manipulation's and its results'
-// morphologies: each owned graph is read again wherever it is owned. Each
+// morphologies: each owned graph is read again wherever it is owned, with
+// one statement per table, as the record classes read a graph. Each
 // statement is prepared once and run forward-only.
 class OwnedRowsReader
 {
@@ -26,7 +27,6 @@ private:
     void readManipulation(int id);
     void readAction(int id, int depth);
     void readMorphology(int id);
-    void readNervePoints(int id, int depth);
     // Runs a statement; returns its rows, reading every column.
     QList<QVariantList> rows(const QString& sql, const QVariant& value);
 
