@@ -1,9 +1,7 @@
 #include "Catalogue.h"
 #include "CliCommand.h"
 #include "DB.h"
-#include "MorphoGraphView.h"
-#include "Morphology.h"
-#include "MorphologyView.h"
+#include "MorphologyPictures.h"
 #include "SceneImage.h"
 
 #include <QFileInfo>
@@ -34,17 +32,15 @@ struct Picture
 // The graph editor's scene, built as the morphology dialog builds it.
 bool renderMorphologyGraph(DB* db, int id, const QString& fileName, QString* error)
 {
-    Morphology morphology(id, db);
-    MorphoGraphView view(&morphology, nullptr);
-    return renderSceneToFile(view.scene(), fileName, error);
+    MorphologyPictures pictures(db);
+    return pictures.load(id, error) && pictures.draw(QStringLiteral("graph"), fileName, error);
 }
 
 // The cartoon, as the morphology dialog shows it beside the graph.
 bool renderMorphologyCartoon(DB* db, int id, const QString& fileName, QString* error)
 {
-    Morphology morphology(id, db);
-    MorphologyView view(&morphology, nullptr);
-    return renderSceneToFile(view.scene(), fileName, error);
+    MorphologyPictures pictures(db);
+    return pictures.load(id, error) && pictures.draw(QStringLiteral("cart"), fileName, error);
 }
 
 const RenderKind Kinds[] = {
