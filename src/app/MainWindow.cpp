@@ -1,11 +1,14 @@
 #include "MainWindow.h"
 
+#include "BulkImageExport.h"
 #include "Catalogue.h"
 #include "DB.h"
+#include "DataTableView.h"
 #include "ExperimentsWidget.h"
 #include "LibraryImporterForm.h"
 #include "ManipulationsWidget.h"
 #include "MorphologiesWidget.h"
+#include "MorphologyListViewerForm.h"
 #include "Prompt.h"
 #include "PublicationsWidget.h"
 #include "Schema.h"
@@ -206,7 +209,25 @@ void MainWindow::createActions()
              QStringLiteral("database_delete.png"));
     connect(m_deleteAllAction, &QAction::triggered, this, &MainWindow::deleteAll);
 
-    // The actions of the import and tool commands are created here.
+    m_morListViewerAction =
+        make("morListViewerAction", tr("Morphology list viewer"), QKeySequence(),
+             tr("Tool to display a graphical list of  all the morphologies in the database"),
+             QStringLiteral("report.png"));
+    connect(m_morListViewerAction, &QAction::triggered, this, &MainWindow::morListViewer);
+
+    m_saveAllManImagesAction =
+        make("saveAllManImagesAction", tr("Save all manipulation images"), QKeySequence(),
+             tr("Save images of the graph and cartoon representations of "
+                "all the manipulations in the database."),
+             QStringLiteral("pictures.png"));
+    connect(m_saveAllManImagesAction, &QAction::triggered, this, &MainWindow::saveAllManImages);
+
+    m_saveAllMorImagesAction =
+        make("saveAllMorImagesAction", tr("Save all morphologies images"), QKeySequence(),
+             tr("Save images of the graph and cartoon representations of "
+                "all the morphologies in the database."),
+             QStringLiteral("pictures.png"));
+    connect(m_saveAllMorImagesAction, &QAction::triggered, this, &MainWindow::saveAllMorImages);
 }
 
 void MainWindow::createMenus()
@@ -229,9 +250,11 @@ void MainWindow::createMenus()
     m_editMenu->addAction(m_deleteAllExpAndManipulationsAction);
     m_editMenu->addAction(m_deleteAllAction);
 
-    // Holds the image export and morphology viewer actions.
     m_toolsMenu = menuBar()->addMenu(tr("&Tools"));
     m_toolsMenu->setObjectName(QStringLiteral("toolsMenu"));
+    m_toolsMenu->addAction(m_morListViewerAction);
+    m_toolsMenu->addAction(m_saveAllManImagesAction);
+    m_toolsMenu->addAction(m_saveAllMorImagesAction);
 
     m_helpMenu = menuBar()->addMenu(tr("&Help"));
     m_helpMenu->setObjectName(QStringLiteral("helpMenu"));
@@ -666,6 +689,32 @@ void MainWindow::importDB()
         }
     }
     updateWindowTitle();
+}
+
+void MainWindow::morListViewer()
+{
+    if (m_tabWidget->currentWidget() != m_morphologiesWidget)
+        m_morphologiesWidget->refreshList(0);
+    auto* viewer = new MorphologyListViewerForm(m_morphologiesWidget->view(), m_db, this);
+    if (viewer->aborted()) {
+        delete viewer;
+        return;
+    }
+    // Closing the viewer frees its pictures.
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->show();
+    viewer->raise();
+    viewer->activateWindow();
+}
+
+void MainWindow::saveAllManImages()
+{
+    BulkImageExport::saveAll(this, m_db, ImageExport::Kind::Manipulations);
+}
+
+void MainWindow::saveAllMorImages()
+{
+    BulkImageExport::saveAll(this, m_db, ImageExport::Kind::Morphologies);
 }
 
 void MainWindow::databaseCorrupted()

@@ -77,6 +77,11 @@ public Q_SLOTS:
     void deleteAll();
     // A list tab asks the search tab to search: the search tab is shown first.
     void searchRequestedFromWidget();
+    // The Tools menu: every morphology drawn in the Morphologies tab's order,
+    // and the pictures of every manipulation or morphology saved to a folder.
+    void morListViewer();
+    void saveAllManImages();
+    void saveAllMorImages();
 
 private:
     void createWidgets();
@@ -146,6 +151,9 @@ private:
     QAction* m_deleteAllExperimentsAction = nullptr;
     QAction* m_deleteAllExpAndManipulationsAction = nullptr;
     QAction* m_deleteAllAction = nullptr;
+    QAction* m_morListViewerAction = nullptr;
+    QAction* m_saveAllManImagesAction = nullptr;
+    QAction* m_saveAllMorImagesAction = nullptr;
 };
 
 } // namespace Tessora
