@@ -2,6 +2,7 @@
 #include "CliCommand.h"
 #include "DB.h"
 #include "ImageExport.h"
+#include "ManipulationPictures.h"
 #include "MorphologyPictures.h"
 #include "TerminalProgress.h"
 
@@ -91,6 +92,7 @@ int runExportImages(const QStringList& arguments)
     ImageExport::assignFileNames(elements);
 
     MorphologyPictures morphologies(&db);
+    ManipulationPictures manipulations(&db);
     ImageExport::Report report;
     {
         std::unique_ptr<TerminalProgress> progress;
@@ -98,7 +100,8 @@ int runExportImages(const QStringList& arguments)
             progress = std::make_unique<TerminalProgress>(int(elements.size()));
             progress->setLabelText(QStringLiteral("Drawing"));
         }
-        report = ImageExport::run(elements, folder, format, {&morphologies}, progress.get());
+        report = ImageExport::run(elements, folder, format, {&morphologies, &manipulations},
+                                  progress.get());
     }
     printSummary(elements, report, folder);
     for (const ImageExport::Failure& failure : std::as_const(report.failures))

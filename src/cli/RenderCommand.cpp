@@ -1,6 +1,7 @@
 #include "Catalogue.h"
 #include "CliCommand.h"
 #include "DB.h"
+#include "ManipulationPictures.h"
 #include "MorphologyPictures.h"
 #include "SceneImage.h"
 
@@ -43,15 +44,34 @@ bool renderMorphologyCartoon(DB* db, int id, const QString& fileName, QString* e
     return pictures.load(id, error) && pictures.draw(QStringLiteral("cart"), fileName, error);
 }
 
+// The action tree, as the manipulation dialog's graph editor draws it.
+bool renderManipulationGraph(DB* db, int id, const QString& fileName, QString* error)
+{
+    ManipulationPictures pictures(db);
+    return pictures.load(id, error) && pictures.draw(QStringLiteral("graph"), fileName, error);
+}
+
+// The piece of limb the manipulation produces.
+bool renderManipulationProduct(DB* db, int id, const QString& fileName, QString* error)
+{
+    ManipulationPictures pictures(db);
+    return pictures.load(id, error) && pictures.draw(QStringLiteral("cart"), fileName, error);
+}
+
 const RenderKind Kinds[] = {
     {"morphology", "Morphology"},
+    {"manipulation", "Manipulation"},
 };
 
 const Picture Pictures[] = {
-    {"morphology", "graph", "Save the morphology's graph, as its editor shows it, to OUT.",
+    {"morphology", "graph", "Save the element's graph, as its editor shows it, to OUT.",
      renderMorphologyGraph},
     {"morphology", "cartoon", "Save the morphology's cartoon, as its dialog shows it, to OUT.",
      renderMorphologyCartoon},
+    {"manipulation", "graph", "", renderManipulationGraph},
+    {"manipulation", "product",
+     "Save the piece of limb a manipulation produces, as its dialog shows it, to OUT.",
+     renderManipulationProduct},
 };
 
 QString latin(const char* text)

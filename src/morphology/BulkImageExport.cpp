@@ -1,5 +1,6 @@
 #include "BulkImageExport.h"
 
+#include "ManipulationPictures.h"
 #include "MorphologyPictures.h"
 #include "Prompt.h"
 
@@ -67,12 +68,13 @@ void BulkImageExport::saveAll(QWidget* parent, DB* db, ImageExport::Kind kind)
     ImageExport::assignFileNames(elements);
     const KindTexts texts = textsOf(kind);
     MorphologyPictures morphologies(db);
+    ManipulationPictures manipulations(db);
     ImageExport::Report report;
     {
         std::unique_ptr<Prompt::Progress> progress =
             prompt->progress(parent, tr(texts.title), tr(texts.label), int(elements.size()));
-        report = ImageExport::run(elements, folder, QStringLiteral("png"), {&morphologies},
-                                  progress.get());
+        report = ImageExport::run(elements, folder, QStringLiteral("png"),
+                                  {&morphologies, &manipulations}, progress.get());
     }
     const QString text = summary(elements, report, folder);
     if (report.failures.isEmpty())

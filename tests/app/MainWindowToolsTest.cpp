@@ -2,6 +2,7 @@
 #include "DB.h"
 #include "DataTableView.h"
 #include "MainWindow.h"
+#include "Manipulation.h"
 #include "ModelFixture.h"
 #include "Morphology.h"
 #include "MorphologyListViewerForm.h"
@@ -183,6 +184,34 @@ private slots:
         QVERIFY2(report.text.contains(QStringLiteral("\n\n1 image could not be written:\n") +
                                       blocked + QStringLiteral(": ")),
                  qPrintable(report.text));
+    }
+
+    // A manipulation's action graph and the piece it produces.
+    void savesEveryManipulation()
+    {
+        QTemporaryDir dir;
+        const QString path = Test::createLibrary(dir);
+        {
+            DB db;
+            QVERIFY(Test::openLibrary(db, path));
+            std::unique_ptr<Manipulation> made(
+                Test::everyKindManipulation(&db, QStringLiteral("Graft")));
+            QVERIFY(made->save(&db) > 0);
+            Catalogue::clearCatalogue();
+        }
+        MainWindow window(path);
+        QCoreApplication::processEvents();
+        ScriptedPrompt prompt;
+        const QString out = folder("manipulations");
+        prompt.stringAnswers << out;
+        window.saveAllManImages();
+        QCOMPARE(filesIn(out),
+                 (QStringList{"Salamander_Graft.cart.png", "Salamander_Graft.graph.png"}));
+        QVERIFY(QImage(QDir(out).filePath("Salamander_Graft.cart.png")).width() > 50);
+        QCOMPARE(prompt.calls.at(1).text, QStringLiteral("Saving manipulation images..."));
+        QCOMPARE(prompt.last().title, QStringLiteral("Save all manipulation images"));
+        QCOMPARE(prompt.last().text,
+                 QStringLiteral("2 images written to %1.").arg(QDir::toNativeSeparators(out)));
     }
 
     void cancelledFolderWritesNothing()

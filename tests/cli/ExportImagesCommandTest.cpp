@@ -1,5 +1,6 @@
 #include "Catalogue.h"
 #include "DB.h"
+#include "Manipulation.h"
 #include "ModelFixture.h"
 #include "Morphology.h"
 #include "TestSupport.h"
@@ -59,6 +60,41 @@ private slots:
                              .arg(armDash, QDir::toNativeSeparators(out)));
         QCOMPARE(QImage(QDir(out).filePath("Salamander_Stump.cart.png")).size(), QSize(1, 1));
         QVERIFY(QImage(QDir(out).filePath("Salamander_Arm_1.graph.png")).width() > 50);
+    }
+
+    // A morphology and a manipulation of one name: one naming for the run,
+    // so the manipulation (listed after the morphologies) takes its Id.
+    void bothKindsShareOneNaming()
+    {
+        QTemporaryDir dir;
+        const QString path = Test::createLibrary(dir);
+        int manipulationId = 0;
+        {
+            DB db;
+            QVERIFY(Test::openLibrary(db, path));
+            delete Test::saveMorphology(&db, QStringLiteral("Graft"));
+            std::unique_ptr<Manipulation> made(
+                Test::everyKindManipulation(&db, QStringLiteral("Graft")));
+            manipulationId = made->save(&db);
+            QVERIFY(manipulationId > 0);
+            Catalogue::clearCatalogue();
+        }
+        const QString out = dir.filePath("both");
+        QString output;
+        QCOMPARE(Test::runCli({"export-images", path, out}, &output), 0);
+        const QString renamed = QStringLiteral("Salamander_Graft_%1").arg(manipulationId);
+        QCOMPARE(output, QStringLiteral("manipulation %1: Salamander_Graft is taken, written as "
+                                        "%2\n12 images written to %3\n")
+                             .arg(manipulationId)
+                             .arg(renamed, QDir::toNativeSeparators(out)));
+        QVERIFY(QImage(QDir(out).filePath(renamed + ".graph.png")).width() > 50);
+        QVERIFY(QImage(QDir(out).filePath(renamed + ".cart.png")).width() > 50);
+        QVERIFY(QFileInfo::exists(QDir(out).filePath("Salamander_Graft_right.cart.png")));
+
+        const QString only = dir.filePath("manipulations");
+        QCOMPARE(Test::runCli({"export-images", path, only, "--manipulations"}, &output), 0);
+        QCOMPARE(filesIn(only),
+                 (QStringList{"Salamander_Graft.cart.png", "Salamander_Graft.graph.png"}));
     }
 
     void vectorFormats_data()

@@ -1,5 +1,8 @@
 #include "Catalogue.h"
 #include "DB.h"
+#include "Manipulation.h"
+#include "ManipulationGraphView.h"
+#include "ManipulationItem.h"
 #include "ModelFixture.h"
 #include "MorphoGraphView.h"
 #include "Morphology.h"
@@ -10,6 +13,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGraphicsScene>
 #include <QSvgRenderer>
 #include <memory>
 
@@ -27,6 +31,7 @@ private slots:
     void drawsGraphAsEditorShowsIt_data();
     void drawsGraphAsEditorShowsIt();
     void drawsCartoonAsDialogShowsIt();
+    void drawsManipulationGraphAndProduct();
     void failuresSayWhyInOneLine_data();
     void failuresSayWhyInOneLine();
 
@@ -34,6 +39,7 @@ private:
     QTemporaryDir m_dir;
     QString m_path;
     int m_id = 0;
+    int m_manipulationId = 0;
     QImage m_reference;
     QImage m_cartoon;
 };
@@ -57,6 +63,9 @@ void RenderCommandTest::initTestCase()
     QVERIFY(renderSceneToFile(cartoon.scene(), cartoonFile));
     m_cartoon = QImage(cartoonFile);
     QVERIFY(m_cartoon.width() > 100 && m_cartoon.height() > 100);
+    std::unique_ptr<Manipulation> manipulation(Test::everyKindManipulation(&db, "Graft"));
+    m_manipulationId = manipulation->save(&db);
+    QVERIFY(m_manipulationId > 0);
     // The command must manage without a display.
     qunsetenv("QT_QPA_PLATFORM");
     qunsetenv("DISPLAY");
@@ -109,6 +118,31 @@ void RenderCommandTest::drawsCartoonAsDialogShowsIt()
     QVERIFY(m_cartoon != m_reference);
 }
 
+// The graph as the manipulation dialog's editor draws it, and the product.
+void RenderCommandTest::drawsManipulationGraphAndProduct()
+{
+    DB db;
+    QVERIFY(Test::openLibrary(db, m_path));
+    Manipulation loaded(m_manipulationId, &db);
+    QGraphicsScene graph;
+    QCOMPARE(drawActionGraph(&graph, loaded.rootAction()).size(), 12);
+    QGraphicsScene product;
+    product.addItem(new ManipulationItem(loaded.rootAction()));
+    const QString graphReference = m_dir.filePath("manipulation-graph-reference.png");
+    const QString productReference = m_dir.filePath("product-reference.png");
+    QVERIFY(renderSceneToFile(&graph, graphReference));
+    QVERIFY(renderSceneToFile(&product, productReference));
+
+    const QString graphFile = m_dir.filePath("manipulation-graph.png");
+    const QString productFile = m_dir.filePath("product.png");
+    QCOMPARE(Test::runCli({"render", m_path, "--manipulation", QString::number(m_manipulationId),
+                           "--graph", graphFile, "--product", productFile}),
+             0);
+    QCOMPARE(QImage(graphFile), QImage(graphReference));
+    QCOMPARE(QImage(productFile), QImage(productReference));
+    QVERIFY(QImage(productFile) != QImage(graphFile));
+}
+
 void RenderCommandTest::failuresSayWhyInOneLine_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -138,6 +172,18 @@ void RenderCommandTest::failuresSayWhyInOneLine_data()
     QTest::newRow("no picture") << QStringList{"render", lib, "--morphology", "ID"}
                                 << "needs a picture"
                                 << "";
+    QTest::newRow("unknown manipulation")
+        << QStringList{"render", lib, "--manipulation", "999", "--product", "OUT/a.png"}
+        << "no manipulation with Id 999"
+        << "a.png";
+    QTest::newRow("product of a morphology")
+        << QStringList{"render", lib, "--morphology", "ID", "--product", "OUT/a.png"}
+        << "a morphology has no picture --product"
+        << "a.png";
+    QTest::newRow("cartoon of a manipulation")
+        << QStringList{"render", lib, "--manipulation", "1", "--cartoon", "OUT/a.png"}
+        << "a manipulation has no picture --cartoon"
+        << "a.png";
     QTest::newRow("no element") << QStringList{"render", lib, "--graph", "OUT/a.png"}
                                 << "needs the element"
                                 << "a.png";

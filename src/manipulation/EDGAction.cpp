@@ -1,0 +1,66 @@
+#include "EDGAction.h"
+
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+
+namespace Tessora {
+
+namespace {
+
+const QRectF BoundingRect(-22.5, -22.5, 45, 45);
+const QRectF CircleRect(-22, -22, 44, 44);
+const QRectF TextRect(-19, -19, 38, 38);
+
+} // namespace
+
+EDGAction::EDGAction(ManipulationAction* action, QGraphicsItem* parent)
+    : QGraphicsItem(parent), m_action(action)
+{
+    setFlags(ItemIsSelectable | ItemIsFocusable);
+}
+
+QRectF EDGAction::boundingRect() const
+{
+    return BoundingRect;
+}
+
+QPainterPath EDGAction::shape() const
+{
+    QPainterPath path;
+    path.addEllipse(CircleRect);
+    return path;
+}
+
+void EDGAction::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    // The views show y up; the caption must still read upright.
+    painter->scale(1, -1);
+    if (isSelected())
+        painter->setPen(QPen(m_outlineColor, 2, Qt::DotLine));
+    else
+        painter->setPen(QPen(m_outlineColor, 1));
+    painter->setBrush(m_fillColor);
+    painter->drawEllipse(CircleRect);
+    QFont font = painter->font();
+    font.setPixelSize(13);
+    painter->setFont(font);
+    painter->setPen(m_labelColor);
+    painter->drawText(TextRect, Qt::AlignCenter, m_label);
+}
+
+void EDGAction::setLabel(const QString& label)
+{
+    prepareGeometryChange();
+    m_label = label;
+    update();
+}
+
+void EDGAction::setOutlineColor(const QColor& color)
+{
+    m_outlineColor = color;
+    update();
+}
+
+void EDGAction::mousePressEvent(QGraphicsSceneMouseEvent*) {}
+
+} // namespace Tessora
