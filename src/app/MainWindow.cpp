@@ -61,6 +61,8 @@ MainWindow::MainWindow(const QString& startFile, QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    // Viewers hold records of the catalogue and the connection.
+    closeListViewers();
     writeSettings();
     Catalogue::clearCatalogue();
     closeCurrent();
@@ -315,6 +317,7 @@ void MainWindow::initDataBase()
 
 void MainWindow::loadDataBase(bool quiet)
 {
+    closeListViewers();
     const QString path = m_fileName;
     m_fileName.clear();
     updateWindowTitle();
@@ -550,6 +553,7 @@ void MainWindow::deleteCatalogueData()
 
 void MainWindow::closeCurrent()
 {
+    closeListViewers();
     if (m_fileName.isEmpty())
         return;
     m_fileName.clear();
@@ -705,6 +709,13 @@ void MainWindow::morListViewer()
     viewer->show();
     viewer->raise();
     viewer->activateWindow();
+}
+
+void MainWindow::closeListViewers()
+{
+    // A viewer reads its morphologies as they scroll into view, from the
+    // connection it was opened on.
+    qDeleteAll(findChildren<MorphologyListViewerForm*>(Qt::FindDirectChildrenOnly));
 }
 
 void MainWindow::saveAllManImages()

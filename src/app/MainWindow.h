@@ -102,6 +102,8 @@ private:
     void updateWindowTitle();
     // Leaves the window without a database.
     void closeCurrent();
+    // Discards the open morphology list viewers.
+    void closeListViewers();
     // Copies source over target, replacing target only once the copy is
     // complete; nothing to do when both are the same file.
     bool copyFile(const QString& source, const QString& target);

@@ -1,9 +1,8 @@
 #include "Catalogue.h"
 #include "CliCommand.h"
 #include "DB.h"
+#include "ElementPictures.h"
 #include "ImageExport.h"
-#include "ManipulationPictures.h"
-#include "MorphologyPictures.h"
 #include "TerminalProgress.h"
 
 #include <QDir>
@@ -91,8 +90,8 @@ int runExportImages(const QStringList& arguments)
     // same name must not overwrite each other either.
     ImageExport::assignFileNames(elements);
 
-    MorphologyPictures morphologies(&db);
-    ManipulationPictures manipulations(&db);
+    ElementPictures morphologies(&db, ImageExport::Kind::Morphologies);
+    ElementPictures manipulations(&db, ImageExport::Kind::Manipulations);
     ImageExport::Report report;
     {
         std::unique_ptr<TerminalProgress> progress;

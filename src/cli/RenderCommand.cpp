@@ -1,8 +1,7 @@
 #include "Catalogue.h"
 #include "CliCommand.h"
 #include "DB.h"
-#include "ManipulationPictures.h"
-#include "MorphologyPictures.h"
+#include "ElementPictures.h"
 #include "SceneImage.h"
 
 #include <QFileInfo>
@@ -33,29 +32,29 @@ struct Picture
 // The graph editor's scene, built as the morphology dialog builds it.
 bool renderMorphologyGraph(DB* db, int id, const QString& fileName, QString* error)
 {
-    MorphologyPictures pictures(db);
-    return pictures.load(id, error) && pictures.draw(QStringLiteral("graph"), fileName, error);
+    return ElementPictures::drawOne(db, ImageExport::Kind::Morphologies, id,
+                                    QStringLiteral("graph"), fileName, error);
 }
 
 // The cartoon, as the morphology dialog shows it beside the graph.
 bool renderMorphologyCartoon(DB* db, int id, const QString& fileName, QString* error)
 {
-    MorphologyPictures pictures(db);
-    return pictures.load(id, error) && pictures.draw(QStringLiteral("cart"), fileName, error);
+    return ElementPictures::drawOne(db, ImageExport::Kind::Morphologies, id, QStringLiteral("cart"),
+                                    fileName, error);
 }
 
 // The action tree, as the manipulation dialog's graph editor draws it.
 bool renderManipulationGraph(DB* db, int id, const QString& fileName, QString* error)
 {
-    ManipulationPictures pictures(db);
-    return pictures.load(id, error) && pictures.draw(QStringLiteral("graph"), fileName, error);
+    return ElementPictures::drawOne(db, ImageExport::Kind::Manipulations, id,
+                                    QStringLiteral("graph"), fileName, error);
 }
 
 // The piece of limb the manipulation produces.
 bool renderManipulationProduct(DB* db, int id, const QString& fileName, QString* error)
 {
-    ManipulationPictures pictures(db);
-    return pictures.load(id, error) && pictures.draw(QStringLiteral("cart"), fileName, error);
+    return ElementPictures::drawOne(db, ImageExport::Kind::Manipulations, id,
+                                    QStringLiteral("cart"), fileName, error);
 }
 
 const RenderKind Kinds[] = {

@@ -1,7 +1,6 @@
 #include "BulkImageExport.h"
 
-#include "ManipulationPictures.h"
-#include "MorphologyPictures.h"
+#include "ElementPictures.h"
 #include "Prompt.h"
 
 #include <QCoreApplication>
@@ -67,8 +66,8 @@ void BulkImageExport::saveAll(QWidget* parent, DB* db, ImageExport::Kind kind)
     QList<ImageExport::Element> elements = ImageExport::elements(db, kind);
     ImageExport::assignFileNames(elements);
     const KindTexts texts = textsOf(kind);
-    MorphologyPictures morphologies(db);
-    ManipulationPictures manipulations(db);
+    ElementPictures morphologies(db, ImageExport::Kind::Morphologies);
+    ElementPictures manipulations(db, ImageExport::Kind::Manipulations);
     ImageExport::Report report;
     {
         std::unique_ptr<Prompt::Progress> progress =

@@ -3,6 +3,7 @@
 #include "Category.h"
 #include "MorphoGraphView.h"
 #include "Morphology.h"
+#include "MorphologyCartoon.h"
 #include "MorphologyItem.h"
 #include "Prompt.h"
 #include "ZoomGraphicsView.h"
@@ -10,6 +11,7 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QGraphicsRectItem>
@@ -27,6 +29,11 @@ namespace {
 
 const char* const SettingsGroup = "MorphologyListViewerForm";
 
+// Rows laid out before the viewer opens: more than a screen holds at 1:1.
+constexpr double FirstScreens = 4000;
+// The rest are laid out while the viewer is open, in slices this long (ms)
+// so that it keeps answering.
+constexpr int SliceMs = 30;
 // Rows built beyond the visible part of the list, in screen heights, and how
 // far the view may move before they are dropped again.
 constexpr double BuildMargin = 1;
@@ -47,7 +54,9 @@ struct Pictures
     QSizeF cartoon;
 };
 
-// The sizes of a morphology's pictures, built and thrown away.
+// The sizes of a morphology's pictures: the graph editor's items, built and
+// thrown away, and the cartoon's tissues as its item bounds them, computed
+// without building it.
 Pictures measure(Morphology* morphology)
 {
     Pictures pictures;
@@ -55,9 +64,11 @@ Pictures measure(Morphology* morphology)
         MorphoGraphView graph(morphology, nullptr);
         pictures.graph = graph.scene()->itemsBoundingRect();
     }
-    MorphologyItem cartoon(morphology);
-    cartoon.centerOnBounds();
-    pictures.cartoon = cartoon.boundingRect().size();
+    QRectF tissues;
+    const MorphologyCartoon cartoon(*morphology);
+    for (const CartoonTissue& tissue : cartoon.tissues())
+        tissues |= tissue.outline.controlPointRect().translated(tissue.pos);
+    pictures.cartoon = tissues.size();
     return pictures;
 }
 
@@ -71,7 +82,9 @@ QRectF visibleArea(const ZoomGraphicsView* view)
 
 MorphologyListViewerForm::MorphologyListViewerForm(QAbstractItemView* morphologyTable, DB* db,
                                                    QWidget* parent)
-    : QDialog(parent), m_morphologyTable(morphologyTable), m_db(db)
+    : QDialog(parent), m_morphologyTable(morphologyTable), m_db(db),
+      m_captionMetrics(captionFont()),
+      m_captionMargin(2 * QGraphicsTextItem().document()->documentMargin())
 {
     setWindowFlags(windowFlags() | Qt::Window);
     resize(800, 700);
@@ -88,53 +101,89 @@ MorphologyListViewerForm::MorphologyListViewerForm(QAbstractItemView* morphology
     layout->addWidget(m_view);
     layout->addWidget(m_buttonBox);
 
+    m_layoutTimer.setInterval(0);
+    connect(&m_layoutTimer, &QTimer::timeout, this, &MorphologyListViewerForm::layOutSlice);
     m_updateTimer.setSingleShot(true);
     m_updateTimer.setInterval(0);
     connect(&m_updateTimer, &QTimer::timeout, this, &MorphologyListViewerForm::updateBuiltRows);
     for (QScrollBar* bar : {m_view->horizontalScrollBar(), m_view->verticalScrollBar()}) {
-        connect(bar, &QScrollBar::valueChanged, &m_updateTimer, qOverload<>(&QTimer::start));
-        connect(bar, &QScrollBar::rangeChanged, &m_updateTimer, qOverload<>(&QTimer::start));
+        connect(bar, &QScrollBar::valueChanged, this, &MorphologyListViewerForm::scheduleUpdate);
+        connect(bar, &QScrollBar::rangeChanged, this, &MorphologyListViewerForm::scheduleUpdate);
     }
     m_view->viewport()->installEventFilter(this);
 
-    m_aborted = !layOutList();
+    m_aborted = !layOutFirstRows();
+    if (!m_aborted && !isLaidOut())
+        m_layoutTimer.start();
     readSettings();
 }
 
 MorphologyListViewerForm::~MorphologyListViewerForm()
 {
     writeSettings();
+    // The view outlives this object's own members: it must not call back.
     m_view->viewport()->removeEventFilter(this);
+    m_view->horizontalScrollBar()->disconnect(this);
+    m_view->verticalScrollBar()->disconnect(this);
     while (!m_built.empty())
         dropRow(m_built.begin()->first);
     m_view->scene()->clear();
 }
 
-bool MorphologyListViewerForm::layOutList()
+bool MorphologyListViewerForm::layOutFirstRows()
 {
     const QAbstractItemModel* model = m_morphologyTable ? m_morphologyTable->model() : nullptr;
     const int n = model ? model->rowCount() : 0;
+    for (int row = 0; row < n; ++row)
+        m_ids.append(model->data(model->index(row, 0)).toInt());
+    m_extent = m_view->scene()->addRect(QRectF(), Qt::NoPen, Qt::NoBrush);
     std::unique_ptr<Prompt::Progress> progress =
         Prompt::instance()->progress(parentWidget(), windowTitle(), tr("Drawing limbs..."), n);
-    const QFontMetricsF metrics(captionFont());
-    // The text item's frame around the text.
-    const double margin = 2 * QGraphicsTextItem().document()->documentMargin();
-    for (int row = 0; row < n; ++row) {
-        const int id = model->data(model->index(row, 0)).toInt();
-        m_ids.append(id);
-        Morphology morphology(id, m_db);
-        const Pictures pictures = measure(&morphology);
-        const QString text = caption(row, morphology);
-        m_layout.append(
-            pictures.graph, pictures.cartoon,
-            QSizeF(metrics.horizontalAdvance(text) + margin, metrics.height() + margin));
-        progress->setValue(row);
+    while (!isLaidOut() && m_layout.bounds().height() < FirstScreens) {
+        layOutRow();
+        progress->setValue(m_layout.count() - 1);
         if (progress->wasCanceled())
             return false;
     }
-    m_extent = m_view->scene()->addRect(m_layout.bounds(), Qt::NoPen, Qt::NoBrush);
-    m_view->scene()->setSceneRect(m_layout.bounds());
+    showLaidOutRows();
     return true;
+}
+
+void MorphologyListViewerForm::layOutSlice()
+{
+    QElapsedTimer slice;
+    slice.start();
+    while (!isLaidOut() && slice.elapsed() < SliceMs)
+        layOutRow();
+    showLaidOutRows();
+    if (isLaidOut())
+        m_layoutTimer.stop();
+}
+
+void MorphologyListViewerForm::layOutRow()
+{
+    const int row = m_layout.count();
+    Morphology morphology(m_ids.at(row), m_db);
+    const Pictures pictures = measure(&morphology);
+    const QString text = caption(row, morphology);
+    m_layout.append(pictures.graph, pictures.cartoon,
+                    QSizeF(m_captionMetrics.horizontalAdvance(text) + m_captionMargin,
+                           m_captionMetrics.height() + m_captionMargin));
+}
+
+void MorphologyListViewerForm::showLaidOutRows()
+{
+    m_extent->setRect(m_layout.bounds());
+    m_view->scene()->setSceneRect(m_layout.bounds());
+    scheduleUpdate();
+}
+
+void MorphologyListViewerForm::scheduleUpdate()
+{
+    // Restarting would put the update off for as long as layout slices keep
+    // coming.
+    if (!m_updateTimer.isActive())
+        m_updateTimer.start();
 }
 
 QString MorphologyListViewerForm::caption(int row, const Morphology& morphology) const
@@ -239,13 +288,13 @@ void MorphologyListViewerForm::showEvent(QShowEvent* event)
     // The first row is at the top of the list.
     m_view->horizontalScrollBar()->setValue(m_view->horizontalScrollBar()->minimum());
     m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->minimum());
-    m_updateTimer.start();
+    scheduleUpdate();
 }
 
 bool MorphologyListViewerForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_view->viewport() && event->type() == QEvent::Resize)
-        m_updateTimer.start();
+        scheduleUpdate();
     return QDialog::eventFilter(watched, event);
 }
 

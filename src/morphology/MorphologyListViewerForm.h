@@ -3,6 +3,7 @@
 #include "MorphologyListLayout.h"
 
 #include <QDialog>
+#include <QFontMetricsF>
 #include <QList>
 #include <QTimer>
 #include <map>
@@ -42,6 +43,9 @@ public:
 
     ZoomGraphicsView* view() const { return m_view; }
     const MorphologyListLayout& listLayout() const { return m_layout; }
+    // True once every row has its place; until then the rows further down
+    // are laid out while the viewer is open.
+    bool isLaidOut() const { return m_layout.count() == m_ids.size(); }
     // The rows whose items exist now, top to bottom.
     QList<int> builtRows() const;
 public slots:
@@ -62,8 +66,16 @@ private:
         QGraphicsItem* items = nullptr;
     };
 
-    // Measures every row under a progress dialog; false when aborted.
-    bool layOutList();
+    // Lays out the rows of the first screens under a progress dialog; false
+    // when aborted.
+    bool layOutFirstRows();
+    // Lays out further rows for a while.
+    void layOutSlice();
+    void layOutRow();
+    // Lets the view scroll over every row laid out so far.
+    void showLaidOutRows();
+    // Updates the built rows once the events waiting now are handled.
+    void scheduleUpdate();
     QString caption(int row, const Morphology& morphology) const;
     void buildRow(int row);
     void dropRow(int row);
@@ -80,7 +92,11 @@ private:
     // Spans the whole list, so that the view scrolls over rows not yet built.
     QGraphicsRectItem* m_extent = nullptr;
     std::map<int, BuiltRow> m_built;
+    QTimer m_layoutTimer;
     QTimer m_updateTimer;
+    const QFontMetricsF m_captionMetrics;
+    // The text item's frame around its text, both sides.
+    double m_captionMargin = 0;
     bool m_shown = false;
 };
 

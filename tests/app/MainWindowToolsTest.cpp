@@ -258,6 +258,20 @@ private slots:
         auto* viewer = window->findChild<MorphologyListViewerForm*>();
         QVERIFY(viewer);
         QCOMPARE(viewer->listLayout().count(), 4);
+        QTRY_VERIFY(!viewer->builtRows().isEmpty());
+    }
+
+    // The viewer reads from the library it was opened on: closing the
+    // library closes it.
+    void closingTheLibraryClosesTheViewer()
+    {
+        const std::unique_ptr<MainWindow> window = openWindow();
+        window->morListViewer();
+        QPointer<MorphologyListViewerForm> viewer = window->findChild<MorphologyListViewerForm*>();
+        QVERIFY(viewer);
+        QTRY_VERIFY(!viewer->builtRows().isEmpty());
+        window->closeDB();
+        QVERIFY(!viewer);
     }
 
     void viewerAbortDiscardsIt()

@@ -3,9 +3,9 @@
 #include "Catalogue.h"
 #include "Category.h"
 #include "DB.h"
+#include "ElementPictures.h"
 #include "ModelFixture.h"
 #include "Morphology.h"
-#include "MorphologyPictures.h"
 #include "ScriptedPrompt.h"
 #include "TestSupport.h"
 
@@ -205,7 +205,7 @@ private slots:
         QVERIFY(stump.save(&db) > 0);
         QList<Element> elements = ImageExport::elements(&db, Kind::Morphologies);
         ImageExport::assignFileNames(elements);
-        MorphologyPictures pictures(&db);
+        ElementPictures pictures(&db, Kind::Morphologies);
         const ImageExport::Report report =
             ImageExport::run(elements, dir.path(), QStringLiteral("png"), {&pictures}, nullptr);
         QCOMPARE(report.written, 4);
@@ -224,7 +224,7 @@ private slots:
         QTemporaryDir dir;
         DB db;
         QVERIFY(Test::openLibrary(db, Test::createLibrary(dir)));
-        MorphologyPictures pictures(&db);
+        ElementPictures pictures(&db, Kind::Morphologies);
         const ImageExport::Report report = ImageExport::run(
             {element(42, "Gone")}, dir.path(), QStringLiteral("png"), {&pictures}, nullptr);
         QCOMPARE(report.written, 0);

@@ -68,10 +68,13 @@ private slots:
     {
         MorphologyListViewerForm form(&m_table, &m_db, nullptr);
         QVERIFY(!form.aborted());
-        QCOMPARE(form.listLayout().count(), 60);
+        // The viewer opens with the first screens laid out; the rest follows.
+        QVERIFY(!form.isLaidOut());
+        QVERIFY(form.listLayout().count() > 5);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QCoreApplication::processEvents();
+        QTRY_VERIFY(form.isLaidOut());
+        QCOMPARE(form.listLayout().count(), 60);
         const QList<int> first = form.builtRows();
         QVERIFY(!first.isEmpty());
         QCOMPARE(first.first(), 0);

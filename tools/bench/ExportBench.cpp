@@ -4,10 +4,10 @@
 #include "DB.h"
 #include "DataTableView.h"
 #include "ElementListWidget.h"
+#include "ElementPictures.h"
 #include "ImageExport.h"
 #include "ListKind.h"
 #include "MorphologyListViewerForm.h"
-#include "MorphologyPictures.h"
 #include "Timing.h"
 #include "ZoomGraphicsView.h"
 
@@ -35,7 +35,7 @@ Figure exportFigure(DB* db, const QString& workFolder)
     ImageExport::assignFileNames(elements);
     QDir(workFolder).removeRecursively();
     QDir().mkpath(workFolder);
-    MorphologyPictures pictures(db);
+    ElementPictures pictures(db, ImageExport::Kind::Morphologies);
     const double ms = medianMs([&] {
         ImageExport::run(elements, workFolder, QStringLiteral("png"), {&pictures}, nullptr);
     });
@@ -71,9 +71,12 @@ int viewerProbe(const QString& file)
     timer.start();
     MorphologyListViewerForm viewer(tab.view(), &db, nullptr);
     viewer.show();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    // The first screen is there once its rows are built.
+    while (viewer.builtRows().isEmpty() && viewer.listLayout().count() > 0)
+        QCoreApplication::processEvents();
     const double shownMs = timer.nsecsElapsed() / 1e6;
+    while (!viewer.isLaidOut())
+        QCoreApplication::processEvents();
     // Page by page to the end, as a reader scrolls.
     QScrollBar* bar = viewer.view()->verticalScrollBar();
     while (bar->value() < bar->maximum()) {
