@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QTextStream>
+#include <algorithm>
 
 namespace Tessora::Bench {
 
@@ -77,10 +78,12 @@ int viewerProbe(const QString& file)
     const double shownMs = timer.nsecsElapsed() / 1e6;
     while (!viewer.isLaidOut())
         QCoreApplication::processEvents();
-    // Page by page to the end, as a reader scrolls.
+    // To the end in at most a thousand steps of at least a page, as a reader
+    // drags the scroll bar.
     QScrollBar* bar = viewer.view()->verticalScrollBar();
+    const int step = std::max(bar->pageStep(), (bar->maximum() - bar->minimum()) / 1000);
     while (bar->value() < bar->maximum()) {
-        bar->setValue(bar->value() + bar->pageStep());
+        bar->setValue(bar->value() + step);
         QCoreApplication::processEvents();
     }
     QTextStream(stdout) << peakResidentBytes() << ' ' << shownMs << Qt::endl;

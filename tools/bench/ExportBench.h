@@ -17,7 +17,7 @@ Figure exportFigure(DB* db, const QString& workFolder);
 
 // The list viewer on the whole library, in a child process of this program
 // started with --viewer-probe: viewer.memory, its peak resident memory once
-// it has been opened and scrolled page by page to the end, against the
+// it has been opened and scrolled to the end, against the
 // library file's size; viewer.first-screen, the time until the first screen
 // is drawn (no target).
 QList<Figure> viewerFigures(const QString& file);
