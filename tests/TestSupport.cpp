@@ -6,8 +6,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QProcess>
 #include <QSqlQuery>
+#include <algorithm>
 #include <memory>
 
 namespace Tessora::Test {
@@ -96,6 +99,21 @@ bool breakIndex(const QString& path)
                                                 "'IX_Damage', 'Treatment', %1, 'CREATE INDEX "
                                                 "IX_Damage ON Treatment(Name)')")
                                      .arg(rootPage)});
+}
+
+QStringList sceneTexts(const QGraphicsScene* scene)
+{
+    QList<QGraphicsTextItem*> items;
+    for (QGraphicsItem* item : scene->items())
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item))
+            items.append(text);
+    std::sort(items.begin(), items.end(), [](QGraphicsItem* a, QGraphicsItem* b) {
+        return a->scenePos().y() > b->scenePos().y();
+    });
+    QStringList texts;
+    for (const QGraphicsTextItem* item : std::as_const(items))
+        texts << item->toPlainText();
+    return texts;
 }
 
 QByteArray fileContents(const QString& path)

@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+class QGraphicsScene;
+
 namespace Tessora::Test {
 
 // Points the settings store and HOME at a private temporary folder and picks
@@ -26,6 +28,9 @@ bool execStatements(const QString& path, const QStringList& statements);
 bool breakIndex(const QString& path);
 // The bytes of a file, empty when it cannot be read.
 QByteArray fileContents(const QString& path);
+// The texts of the scene's text items, from the top of a view whose y axis
+// points up to its bottom.
+QStringList sceneTexts(const QGraphicsScene* scene);
 
 // Runs tessora-cli with the arguments; returns its exit code and fills the
 // captured outputs.

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "BulkImageExport.h"
 #include "Catalogue.h"
 #include "DB.h"
 #include "DataTableView.h"
@@ -7,6 +8,7 @@
 #include "LibraryImporterForm.h"
 #include "ManipulationsWidget.h"
 #include "MorphologiesWidget.h"
+#include "MorphologyListViewerForm.h"
 #include "Prompt.h"
 #include "PublicationsWidget.h"
 #include "Schema.h"
@@ -59,6 +61,8 @@ MainWindow::MainWindow(const QString& startFile, QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    // Viewers hold records of the catalogue and the connection.
+    closeListViewers();
     writeSettings();
     Catalogue::clearCatalogue();
     closeCurrent();
@@ -230,6 +234,26 @@ void MainWindow::createActions()
              QStringLiteral("database_delete.png"));
     connect(m_deleteAllAction, &QAction::triggered, this, &MainWindow::deleteAll);
 
+    m_morListViewerAction =
+        make("morListViewerAction", tr("Morphology list viewer"), QKeySequence(),
+             tr("Tool to display a graphical list of  all the morphologies in the database"),
+             QStringLiteral("report.png"));
+    connect(m_morListViewerAction, &QAction::triggered, this, &MainWindow::morListViewer);
+
+    m_saveAllManImagesAction =
+        make("saveAllManImagesAction", tr("Save all manipulation images"), QKeySequence(),
+             tr("Save images of the graph and cartoon representations of "
+                "all the manipulations in the database."),
+             QStringLiteral("pictures.png"));
+    connect(m_saveAllManImagesAction, &QAction::triggered, this, &MainWindow::saveAllManImages);
+
+    m_saveAllMorImagesAction =
+        make("saveAllMorImagesAction", tr("Save all morphologies images"), QKeySequence(),
+             tr("Save images of the graph and cartoon representations of "
+                "all the morphologies in the database."),
+             QStringLiteral("pictures.png"));
+    connect(m_saveAllMorImagesAction, &QAction::triggered, this, &MainWindow::saveAllMorImages);
+
     m_exportCsvAction = DataTableView::newExportCsvAction(this);
     m_exportCsvAction->setObjectName(QStringLiteral("exportCsvAction"));
     m_exportCsvAction->setStatusTip(
@@ -257,9 +281,12 @@ void MainWindow::createMenus()
     m_editMenu->addAction(m_deleteAllExpAndManipulationsAction);
     m_editMenu->addAction(m_deleteAllAction);
 
-    // Holds the image export and morphology viewer actions.
     m_toolsMenu = menuBar()->addMenu(tr("&Tools"));
     m_toolsMenu->setObjectName(QStringLiteral("toolsMenu"));
+    m_toolsMenu->addAction(m_morListViewerAction);
+    m_toolsMenu->addAction(m_saveAllManImagesAction);
+    m_toolsMenu->addAction(m_saveAllMorImagesAction);
+    m_toolsMenu->addSeparator();
     m_toolsMenu->addAction(m_exportCsvAction);
 
     m_helpMenu = menuBar()->addMenu(tr("&Help"));
@@ -321,6 +348,7 @@ void MainWindow::initDataBase()
 
 void MainWindow::loadDataBase(bool quiet)
 {
+    closeListViewers();
     const QString path = m_fileName;
     m_fileName.clear();
     updateWindowTitle();
@@ -567,6 +595,7 @@ void MainWindow::deleteCatalogueData()
 
 void MainWindow::closeCurrent()
 {
+    closeListViewers();
     if (m_fileName.isEmpty())
         return;
     m_fileName.clear();
@@ -706,6 +735,39 @@ void MainWindow::importDB()
         }
     }
     updateWindowTitle();
+}
+
+void MainWindow::morListViewer()
+{
+    if (m_tabWidget->currentWidget() != m_morphologiesWidget)
+        m_morphologiesWidget->refreshList(0);
+    auto* viewer = new MorphologyListViewerForm(m_morphologiesWidget->view(), m_db, this);
+    if (viewer->aborted()) {
+        delete viewer;
+        return;
+    }
+    // Closing the viewer frees its pictures.
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->show();
+    viewer->raise();
+    viewer->activateWindow();
+}
+
+void MainWindow::closeListViewers()
+{
+    // A viewer reads its morphologies as they scroll into view, from the
+    // connection it was opened on.
+    qDeleteAll(findChildren<MorphologyListViewerForm*>(Qt::FindDirectChildrenOnly));
+}
+
+void MainWindow::saveAllManImages()
+{
+    BulkImageExport::saveAll(this, m_db, ImageExport::Kind::Manipulations);
+}
+
+void MainWindow::saveAllMorImages()
+{
+    BulkImageExport::saveAll(this, m_db, ImageExport::Kind::Morphologies);
 }
 
 void MainWindow::databaseCorrupted()

@@ -79,6 +79,11 @@ public Q_SLOTS:
     void deleteAll();
     // A list tab asks the search tab to search: the search tab is shown first.
     void searchRequestedFromWidget();
+    // The Tools menu: every morphology drawn in the Morphologies tab's order,
+    // and the pictures of every manipulation or morphology saved to a folder.
+    void morListViewer();
+    void saveAllManImages();
+    void saveAllMorImages();
 
 private:
     void createWidgets();
@@ -99,6 +104,8 @@ private:
     void updateWindowTitle();
     // Leaves the window without a database.
     void closeCurrent();
+    // Discards the open morphology list viewers.
+    void closeListViewers();
     // Copies source over target, replacing target only once the copy is
     // complete; nothing to do when both are the same file.
     bool copyFile(const QString& source, const QString& target);
@@ -148,6 +155,9 @@ private:
     QAction* m_deleteAllExperimentsAction = nullptr;
     QAction* m_deleteAllExpAndManipulationsAction = nullptr;
     QAction* m_deleteAllAction = nullptr;
+    QAction* m_morListViewerAction = nullptr;
+    QAction* m_saveAllManImagesAction = nullptr;
+    QAction* m_saveAllMorImagesAction = nullptr;
     QAction* m_exportCsvAction = nullptr;
 };
 

@@ -65,5 +65,6 @@ int runCheck(const QStringList& arguments);
 int runList(const QStringList& arguments);
 int runRender(const QStringList& arguments);
 int runImport(const QStringList& arguments);
+int runExportImages(const QStringList& arguments);
 
 } // namespace Tessora::Cli

@@ -4,7 +4,7 @@
 #include "LibraryMerge.h"
 #include "Schema.h"
 #include "TableText.h"
-#include "prompt/TaskProgress.h"
+#include "TerminalProgress.h"
 
 #include <QTextStream>
 #include <cstdio>
@@ -15,51 +15,6 @@ namespace Tessora::Cli {
 namespace {
 
 const char* const ListNames[LibraryMerge::ListCount] = {"Modified", "New", "Deleted"};
-
-// One line on stderr, rewritten in place as the work goes on.
-class TerminalProgress : public TaskProgress
-{
-public:
-    explicit TerminalProgress(int maximum) : m_maximum(qMax(1, maximum)) {}
-    ~TerminalProgress() override
-    {
-        if (m_shown)
-            m_err << '\n';
-    }
-    void setValue(int value) override
-    {
-        const int percent = value * 100 / m_maximum;
-        if (percent != m_percent) {
-            m_percent = percent;
-            show();
-        }
-    }
-    void setLabelText(const QString& text) override
-    {
-        m_label = text;
-        show();
-    }
-    bool wasCanceled() const override { return false; }
-    void restart(int maximum)
-    {
-        m_maximum = qMax(1, maximum);
-        m_percent = 0;
-    }
-
-private:
-    void show()
-    {
-        m_err << '\r' << m_label << ' ' << m_percent << "%\x1b[K";
-        m_err.flush();
-        m_shown = true;
-    }
-
-    QTextStream m_err{stderr};
-    QString m_label;
-    int m_maximum;
-    int m_percent = 0;
-    bool m_shown = false;
-};
 
 bool openSource(DB& db, const QString& file, int* exitCode)
 {

@@ -1,16 +1,10 @@
 #include "Catalogue.h"
 #include "CliCommand.h"
 #include "DB.h"
-#include "Manipulation.h"
-#include "ManipulationGraphView.h"
-#include "ManipulationItem.h"
-#include "MorphoGraphView.h"
-#include "Morphology.h"
-#include "MorphologyView.h"
+#include "ElementPictures.h"
 #include "SceneImage.h"
 
 #include <QFileInfo>
-#include <QGraphicsScene>
 #include <QSet>
 
 namespace Tessora::Cli {
@@ -38,36 +32,29 @@ struct Picture
 // The graph editor's scene, built as the morphology dialog builds it.
 bool renderMorphologyGraph(DB* db, int id, const QString& fileName, QString* error)
 {
-    Morphology morphology(id, db);
-    MorphoGraphView view(&morphology, nullptr);
-    return renderSceneToFile(view.scene(), fileName, error);
+    return ElementPictures::drawOne(db, ImageExport::Kind::Morphologies, id,
+                                    QStringLiteral("graph"), fileName, error);
 }
 
 // The cartoon, as the morphology dialog shows it beside the graph.
 bool renderMorphologyCartoon(DB* db, int id, const QString& fileName, QString* error)
 {
-    Morphology morphology(id, db);
-    MorphologyView view(&morphology, nullptr);
-    return renderSceneToFile(view.scene(), fileName, error);
+    return ElementPictures::drawOne(db, ImageExport::Kind::Morphologies, id, QStringLiteral("cart"),
+                                    fileName, error);
 }
 
 // The action tree, as the manipulation dialog's graph editor draws it.
 bool renderManipulationGraph(DB* db, int id, const QString& fileName, QString* error)
 {
-    Manipulation manipulation(id, db);
-    QGraphicsScene scene;
-    drawActionGraph(&scene, manipulation.rootAction());
-    return renderSceneToFile(&scene, fileName, error);
+    return ElementPictures::drawOne(db, ImageExport::Kind::Manipulations, id,
+                                    QStringLiteral("graph"), fileName, error);
 }
 
 // The piece of limb the manipulation produces.
 bool renderManipulationProduct(DB* db, int id, const QString& fileName, QString* error)
 {
-    Manipulation manipulation(id, db);
-    QGraphicsScene scene;
-    if (manipulation.rootAction())
-        scene.addItem(new ManipulationItem(manipulation.rootAction()));
-    return renderSceneToFile(&scene, fileName, error);
+    return ElementPictures::drawOne(db, ImageExport::Kind::Manipulations, id,
+                                    QStringLiteral("cart"), fileName, error);
 }
 
 const RenderKind Kinds[] = {

@@ -20,6 +20,8 @@ const CliCommand Commands[] = {
     {"list", "Print an element list the way its tab shows it.", runList},
     {"render", "Draw pictures of an element into image files.", runRender, true},
     {"import", "Merge the elements of another library into a library.", runImport},
+    {"export-images", "Save the pictures of every morphology and manipulation into a folder.",
+     runExportImages, true},
 };
 
 const CliCommand* findCommand(const QString& name)

@@ -347,7 +347,9 @@ void MainWindowTest::menus()
                                              "&Save database as...", "&Close database", "---",
                                              "&Vacuum database", "&Import...", "---", "Exit"}));
     QCOMPARE(texts("helpMenu"), QStringList({"View online help", "---", "&About"}));
-    QCOMPARE(texts("toolsMenu"), QStringList({"Export as CSV..."}));
+    QCOMPARE(texts("toolsMenu"),
+             QStringList({"Morphology list viewer", "Save all manipulation images",
+                          "Save all morphologies images", "---", "Export as CSV..."}));
 }
 
 void MainWindowTest::windowIcon()

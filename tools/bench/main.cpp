@@ -5,6 +5,7 @@
 #include "DB.h"
 #include "ElementListWidget.h"
 #include "Experiment.h"
+#include "ExportBench.h"
 #include "Figure.h"
 #include "HeapTuning.h"
 #include "ImportBench.h"
@@ -73,6 +74,7 @@ public:
     void memoryFigure();
     void importFigures(const QString& smallLibrary);
     void productFigures();
+    void exportFigures();
 
     const QList<Figure>& figures() const { return m_figures; }
 
@@ -454,6 +456,13 @@ void BenchRun::productFigures()
         add(figure);
 }
 
+void BenchRun::exportFigures()
+{
+    add(exportFigure(m_db, QFileInfo(m_file).absolutePath() + QStringLiteral("/export-work")));
+    for (const Figure& figure : viewerFigures(m_file))
+        add(figure);
+}
+
 void dropPlatformNoise(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (message.contains(QLatin1String("propagateSizeHints")))
@@ -529,6 +538,10 @@ int main(int argc, char** argv)
     const QCommandLineOption probeOption(QStringLiteral("memory-probe"),
                                          QStringLiteral("Internal: measure the list tabs' memory."),
                                          QStringLiteral("FILE"));
+    const QCommandLineOption viewerProbeOption(
+        QStringLiteral("viewer-probe"),
+        QStringLiteral("Internal: measure the morphology list viewer's memory."),
+        QStringLiteral("FILE"));
     const QCommandLineOption generateOption(
         QStringLiteral("generate"),
         QStringLiteral("Only write a generated library of the given scale to FILE (which must not "
@@ -538,7 +551,7 @@ int main(int argc, char** argv)
         QStringLiteral("only"),
         QStringLiteral(
             "Only the comma-separated groups of figures named (list, search, tree, load, "
-            "save, memory, import, product)."),
+            "save, memory, import, product, export)."),
         QStringLiteral("GROUPS"));
     const QCommandLineOption uniformOption(
         QStringLiteral("uniform-references"),
@@ -546,11 +559,13 @@ int main(int argc, char** argv)
                        "uniformly, instead of mostly from the \"Wild Type\" ones and a few "
                        "popular ones."));
     parser.addOptions({seedOption, scaleOption, quickOption, jsonOption, cacheOption, probeOption,
-                       generateOption, onlyOption, uniformOption});
+                       viewerProbeOption, generateOption, onlyOption, uniformOption});
     parser.process(app);
 
     if (parser.isSet(probeOption))
         return memoryProbe(parser.value(probeOption));
+    if (parser.isSet(viewerProbeOption))
+        return viewerProbe(parser.value(viewerProbeOption));
 
     const quint64 seed = parser.value(seedOption).toULongLong();
     const bool uniform = parser.isSet(uniformOption);
@@ -600,6 +615,7 @@ int main(int argc, char** argv)
                  bench.importFigures(small);
          }},
         {QStringLiteral("product"), [&] { bench.productFigures(); }},
+        {QStringLiteral("export"), [&] { bench.exportFigures(); }},
     };
     for (const auto& [group, measure] : groups)
         if (only.isEmpty() || only.contains(group))

@@ -1,0 +1,104 @@
+#include "ElementPictures.h"
+
+#include "DB.h"
+#include "Manipulation.h"
+#include "ManipulationGraphView.h"
+#include "ManipulationView.h"
+#include "MorphoGraphView.h"
+#include "Morphology.h"
+#include "MorphologyView.h"
+#include "SceneImage.h"
+
+#include <QCoreApplication>
+#include <QGraphicsScene>
+
+namespace Tessora {
+
+namespace {
+
+bool drawMorphologyGraph(DBElement* element, const QString& fileName, QString* error)
+{
+    MorphoGraphView view(static_cast<Morphology*>(element), nullptr);
+    return renderSceneToFile(view.scene(), fileName, error);
+}
+
+bool drawMorphologyCartoon(DBElement* element, const QString& fileName, QString* error)
+{
+    MorphologyView view(static_cast<Morphology*>(element), nullptr);
+    return renderSceneToFile(view.scene(), fileName, error);
+}
+
+bool drawManipulationGraph(DBElement* element, const QString& fileName, QString* error)
+{
+    QGraphicsScene scene;
+    drawActionGraph(&scene, static_cast<Manipulation*>(element)->rootAction());
+    return renderSceneToFile(&scene, fileName, error);
+}
+
+bool drawManipulationProduct(DBElement* element, const QString& fileName, QString* error)
+{
+    ManipulationView view(static_cast<Manipulation*>(element), nullptr);
+    return renderSceneToFile(view.scene(), fileName, error);
+}
+
+// What differs between the kinds, indexed by ImageExport::Kind.
+struct KindPictures
+{
+    const char* table;
+    const char* missing;
+    std::unique_ptr<DBElement> (*load)(int id, DB* db);
+    bool (*graph)(DBElement* element, const QString& fileName, QString* error);
+    bool (*cartoon)(DBElement* element, const QString& fileName, QString* error);
+};
+
+const KindPictures Kinds[] = {
+    {"Morphology", QT_TRANSLATE_NOOP("ElementPictures", "No morphology with Id %1."),
+     [](int id, DB* db) -> std::unique_ptr<DBElement> {
+         return std::make_unique<Morphology>(id, db);
+     },
+     drawMorphologyGraph, drawMorphologyCartoon},
+    {"Manipulation", QT_TRANSLATE_NOOP("ElementPictures", "No manipulation with Id %1."),
+     [](int id, DB* db) -> std::unique_ptr<DBElement> {
+         return std::make_unique<Manipulation>(id, db);
+     },
+     drawManipulationGraph, drawManipulationProduct},
+};
+
+const KindPictures& kindPictures(ImageExport::Kind kind)
+{
+    return Kinds[int(kind)];
+}
+
+} // namespace
+
+ElementPictures::ElementPictures(DB* db, ImageExport::Kind kind) : m_db(db), m_kind(kind) {}
+
+ElementPictures::~ElementPictures() = default;
+
+bool ElementPictures::load(int id, QString* error)
+{
+    const KindPictures& kind = kindPictures(m_kind);
+    m_element.reset();
+    if (!m_db->exists(QLatin1String(kind.table), QStringLiteral("Id"), id)) {
+        *error = QCoreApplication::translate("ElementPictures", kind.missing).arg(id);
+        return false;
+    }
+    m_element = kind.load(id, m_db);
+    return true;
+}
+
+bool ElementPictures::draw(const QString& ending, const QString& fileName, QString* error)
+{
+    const KindPictures& kind = kindPictures(m_kind);
+    const auto drawPicture = ending == QLatin1String("graph") ? kind.graph : kind.cartoon;
+    return drawPicture(m_element.get(), fileName, error);
+}
+
+bool ElementPictures::drawOne(DB* db, ImageExport::Kind kind, int id, const QString& ending,
+                              const QString& fileName, QString* error)
+{
+    ElementPictures pictures(db, kind);
+    return pictures.load(id, error) && pictures.draw(ending, fileName, error);
+}
+
+} // namespace Tessora

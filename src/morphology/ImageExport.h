@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace Tessora {
+
+class DB;
+class TaskProgress;
+
+// Writes the pictures of every morphology or manipulation of a library into
+// one folder, without any widget: the Tools menu's commands and
+// tessora-cli export-images share it and only differ in how they ask and
+// report.
+//
+// Each element gives two files, CATEGORY_NAME.graph.EXT and
+// CATEGORY_NAME.cart.EXT, where every character of the name other than a
+// letter, digit or underscore becomes "_". Names that differ only in such
+// characters (or in letter case, for folders on case-insensitive disks)
+// would give the same file: the first element in the export's order keeps
+// the name, every later one gets "_" and its Id appended, so that no picture
+// overwrites another. A picture that cannot be written is counted and the
+// export goes on with the next.
+class ImageExport
+{
+public:
+    enum class Kind
+    {
+        Morphologies,
+        Manipulations
+    };
+
+    struct Element
+    {
+        Kind kind = Kind::Morphologies;
+        int id = 0;
+        QString category;
+        QString name;
+        // The file name without folder and endings; set by assignFileNames.
+        QString fileBase;
+        // True when fileBase is not the plain name because it was taken.
+        bool renamed = false;
+    };
+
+    struct Failure
+    {
+        QString fileName;
+        QString error;
+    };
+
+    // Draws the pictures of one kind of element. load() is called once per
+    // element, then draw() once per picture ending.
+    class Drawer
+    {
+    public:
+        virtual ~Drawer() = default;
+        virtual bool load(int id, QString* error) = 0;
+        // ending: "graph" or "cart".
+        virtual bool draw(const QString& ending, const QString& fileName, QString* error) = 0;
+    };
+
+    struct Report
+    {
+        int written = 0;
+        QList<Failure> failures;
+        // The elements that were drawn (all of them unless aborted).
+        int elementsDone = 0;
+        bool aborted = false;
+    };
+
+    // The endings of an element's two pictures, in the order they are written.
+    static const QStringList& pictureEndings();
+
+    // The elements of a kind in name order, with their category names.
+    static QList<Element> elements(DB* db, Kind kind);
+
+    // CATEGORY_NAME with every non-word character of the name made "_"; the
+    // category name is kept as it is.
+    static QString plainFileBase(const QString& category, const QString& name);
+
+    // Sets every element's fileBase: its plain name unless an earlier element
+    // took that name, then the plain name, "_" and its Id (and a counter, in
+    // the unlikely case that is taken too).
+    static void assignFileNames(QList<Element>& elements);
+
+    // Draws every element into folder (files named by fileBase, ending and
+    // "." + format), in order, setting the progress to each element's index
+    // once it is done and stopping after the element during which the user
+    // cancelled. drawers: one per kind, indexed by Kind.
+    static Report run(const QList<Element>& elements, const QString& folder, const QString& format,
+                      const QList<Drawer*>& drawers, TaskProgress* progress);
+};
+
+} // namespace Tessora

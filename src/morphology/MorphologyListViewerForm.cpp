@@ -1,0 +1,319 @@
+#include "MorphologyListViewerForm.h"
+
+#include "Category.h"
+#include "MorphoGraphView.h"
+#include "Morphology.h"
+#include "MorphologyCartoon.h"
+#include "MorphologyItem.h"
+#include "Prompt.h"
+#include "ZoomGraphicsView.h"
+
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QPen>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+namespace Tessora {
+
+namespace {
+
+const char* const SettingsGroup = "MorphologyListViewerForm";
+
+// Rows laid out before the viewer opens: more than a screen holds at 1:1.
+constexpr double FirstScreens = 4000;
+// The rest are laid out while the viewer is open, in slices this long (ms)
+// so that it keeps answering.
+constexpr int SliceMs = 30;
+// Rows built beyond the visible part of the list, in screen heights, and how
+// far the view may move before they are dropped again.
+constexpr double BuildMargin = 1;
+constexpr double KeepMargin = 3;
+// However far the view is zoomed out, no more rows than this are built.
+constexpr int MaxBuiltRows = 200;
+
+QFont captionFont()
+{
+    QFont font(QStringLiteral("Arial"), 16);
+    font.setBold(true);
+    return font;
+}
+
+struct Pictures
+{
+    QRectF graph;
+    QSizeF cartoon;
+};
+
+// The sizes of a morphology's pictures: the graph editor's items, built and
+// thrown away, and the cartoon's tissues as its item bounds them, computed
+// without building it.
+Pictures measure(Morphology* morphology)
+{
+    Pictures pictures;
+    {
+        MorphoGraphView graph(morphology, nullptr);
+        pictures.graph = graph.scene()->itemsBoundingRect();
+    }
+    QRectF tissues;
+    const MorphologyCartoon cartoon(*morphology);
+    for (const CartoonTissue& tissue : cartoon.tissues())
+        tissues |= tissue.outline.controlPointRect().translated(tissue.pos);
+    pictures.cartoon = tissues.size();
+    return pictures;
+}
+
+// The part of the scene the view shows.
+QRectF visibleArea(const ZoomGraphicsView* view)
+{
+    return view->mapToScene(view->viewport()->rect()).boundingRect();
+}
+
+} // namespace
+
+MorphologyListViewerForm::MorphologyListViewerForm(QAbstractItemView* morphologyTable, DB* db,
+                                                   QWidget* parent)
+    : QDialog(parent), m_morphologyTable(morphologyTable), m_db(db),
+      m_captionMetrics(captionFont()),
+      m_captionMargin(2 * QGraphicsTextItem().document()->documentMargin())
+{
+    setWindowFlags(windowFlags() | Qt::Window);
+    resize(800, 700);
+    setWindowTitle(tr("Morphology list viewer"));
+
+    m_buttonBox = new QDialogButtonBox(QDialogButtonBox::Close, Qt::Horizontal);
+    connect(m_buttonBox, &QDialogButtonBox::rejected, this, &QDialog::accept);
+
+    m_view = new ZoomGraphicsView(this, false);
+    m_view->setObjectName(QStringLiteral("listView"));
+    m_view->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                           QPainter::SmoothPixmapTransform);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_view);
+    layout->addWidget(m_buttonBox);
+
+    m_layoutTimer.setInterval(0);
+    connect(&m_layoutTimer, &QTimer::timeout, this, &MorphologyListViewerForm::layOutSlice);
+    m_updateTimer.setSingleShot(true);
+    m_updateTimer.setInterval(0);
+    connect(&m_updateTimer, &QTimer::timeout, this, &MorphologyListViewerForm::updateBuiltRows);
+    for (QScrollBar* bar : {m_view->horizontalScrollBar(), m_view->verticalScrollBar()}) {
+        connect(bar, &QScrollBar::valueChanged, this, &MorphologyListViewerForm::scheduleUpdate);
+        connect(bar, &QScrollBar::rangeChanged, this, &MorphologyListViewerForm::scheduleUpdate);
+    }
+    m_view->viewport()->installEventFilter(this);
+
+    m_aborted = !layOutFirstRows();
+    if (!m_aborted && !isLaidOut())
+        m_layoutTimer.start();
+    readSettings();
+}
+
+MorphologyListViewerForm::~MorphologyListViewerForm()
+{
+    writeSettings();
+    // The view outlives this object's own members: it must not call back.
+    m_view->viewport()->removeEventFilter(this);
+    m_view->horizontalScrollBar()->disconnect(this);
+    m_view->verticalScrollBar()->disconnect(this);
+    while (!m_built.empty())
+        dropRow(m_built.begin()->first);
+    m_view->scene()->clear();
+}
+
+bool MorphologyListViewerForm::layOutFirstRows()
+{
+    const QAbstractItemModel* model = m_morphologyTable ? m_morphologyTable->model() : nullptr;
+    const int n = model ? model->rowCount() : 0;
+    for (int row = 0; row < n; ++row)
+        m_ids.append(model->data(model->index(row, 0)).toInt());
+    m_extent = m_view->scene()->addRect(QRectF(), Qt::NoPen, Qt::NoBrush);
+    std::unique_ptr<Prompt::Progress> progress =
+        Prompt::instance()->progress(parentWidget(), windowTitle(), tr("Drawing limbs..."), n);
+    while (!isLaidOut() && m_layout.bounds().height() < FirstScreens) {
+        layOutRow();
+        progress->setValue(m_layout.count() - 1);
+        if (progress->wasCanceled())
+            return false;
+    }
+    showLaidOutRows();
+    return true;
+}
+
+void MorphologyListViewerForm::layOutSlice()
+{
+    QElapsedTimer slice;
+    slice.start();
+    while (!isLaidOut() && slice.elapsed() < SliceMs)
+        layOutRow();
+    showLaidOutRows();
+    if (isLaidOut())
+        m_layoutTimer.stop();
+}
+
+void MorphologyListViewerForm::layOutRow()
+{
+    const int row = m_layout.count();
+    Morphology morphology(m_ids.at(row), m_db);
+    const Pictures pictures = measure(&morphology);
+    const QString text = caption(row, morphology);
+    m_layout.append(pictures.graph, pictures.cartoon,
+                    QSizeF(m_captionMetrics.horizontalAdvance(text) + m_captionMargin,
+                           m_captionMetrics.height() + m_captionMargin));
+}
+
+void MorphologyListViewerForm::showLaidOutRows()
+{
+    m_extent->setRect(m_layout.bounds());
+    m_view->scene()->setSceneRect(m_layout.bounds());
+    scheduleUpdate();
+}
+
+void MorphologyListViewerForm::scheduleUpdate()
+{
+    // Restarting would put the update off for as long as layout slices keep
+    // coming.
+    if (!m_updateTimer.isActive())
+        m_updateTimer.start();
+}
+
+QString MorphologyListViewerForm::caption(int row, const Morphology& morphology) const
+{
+    return QStringLiteral("%1. %2 - %3")
+        .arg(row + 1)
+        .arg(morphology.category() ? morphology.category()->name() : QString(), morphology.name());
+}
+
+QList<int> MorphologyListViewerForm::builtRows() const
+{
+    QList<int> rows;
+    for (const auto& [row, built] : m_built)
+        rows.append(row);
+    return rows;
+}
+
+void MorphologyListViewerForm::updateBuiltRows()
+{
+    if (m_layout.count() == 0)
+        return;
+    const QRectF visible = visibleArea(m_view);
+    const double height = visible.height();
+    const QList<int> keep = m_layout.rowsBetween(visible.top() - KeepMargin * height,
+                                                 visible.bottom() + KeepMargin * height);
+    QList<int> far;
+    for (const auto& [row, built] : m_built)
+        if (!std::binary_search(keep.begin(), keep.end(), row))
+            far.append(row);
+    for (int row : far)
+        dropRow(row);
+    QList<int> near = m_layout.rowsBetween(visible.top() - BuildMargin * height,
+                                           visible.bottom() + BuildMargin * height);
+    if (near.size() > MaxBuiltRows) {
+        // Zoomed far out: the rows around the middle of the screen.
+        const QList<int> middle = m_layout.rowsBetween(visible.center().y(), visible.center().y());
+        const qsizetype centre = middle.isEmpty() ? near.size() / 2 : near.indexOf(middle.first());
+        const qsizetype from =
+            qBound(qsizetype(0), centre - MaxBuiltRows / 2, near.size() - MaxBuiltRows);
+        near = near.mid(from, MaxBuiltRows);
+    }
+    for (int row : std::as_const(near))
+        if (!m_built.count(row))
+            buildRow(row);
+}
+
+void MorphologyListViewerForm::buildRow(int row)
+{
+    BuiltRow& built = m_built[row];
+    built.morphology = std::make_unique<Morphology>(m_ids.at(row), m_db);
+    built.graphView = std::make_unique<MorphoGraphView>(built.morphology.get(), nullptr);
+
+    auto* items = new QGraphicsRectItem;
+    items->setPen(Qt::NoPen);
+    items->setFlag(QGraphicsItem::ItemHasNoContents);
+    m_view->scene()->addItem(items);
+    built.items = items;
+
+    // The graph's items keep their places relative to each other: they only
+    // change parents, and can no longer be moved or selected.
+    auto* graph = new QGraphicsRectItem(items);
+    graph->setPen(Qt::NoPen);
+    graph->setFlag(QGraphicsItem::ItemHasNoContents);
+    graph->setPos(m_layout.graphOffset(row));
+    const QList<QGraphicsItem*> graphItems = built.graphView->scene()->items();
+    for (QGraphicsItem* item : graphItems)
+        item->setFlags({});
+    // Out of the editor's scene first: Qt cannot move an item between scenes
+    // by giving it a parent in the other one.
+    for (QGraphicsItem* item : graphItems)
+        if (!item->parentItem()) {
+            built.graphView->scene()->removeItem(item);
+            item->setParentItem(graph);
+        }
+
+    auto* cartoon = new MorphologyItem(built.morphology.get(), items);
+    cartoon->centerOnBounds();
+    cartoon->setPos(m_layout.cartoonPos(row));
+
+    auto* text = new QGraphicsTextItem(caption(row, *built.morphology), items);
+    text->setFont(captionFont());
+    text->setTransform(QTransform::fromScale(1, -1));
+    text->setPos(m_layout.captionPos(row));
+}
+
+void MorphologyListViewerForm::dropRow(int row)
+{
+    const auto it = m_built.find(row);
+    if (it == m_built.end())
+        return;
+    // The graph items go while their editor and records still exist.
+    delete it->second.items;
+    m_built.erase(it);
+}
+
+void MorphologyListViewerForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    // The first row is at the top of the list.
+    m_view->horizontalScrollBar()->setValue(m_view->horizontalScrollBar()->minimum());
+    m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->minimum());
+    scheduleUpdate();
+}
+
+bool MorphologyListViewerForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+        scheduleUpdate();
+    return QDialog::eventFilter(watched, event);
+}
+
+void MorphologyListViewerForm::readSettings()
+{
+    QSettings settings;
+    settings.beginGroup(QLatin1String(SettingsGroup));
+    resize(settings.value(QStringLiteral("size"), size()).toSize());
+    if (settings.value(QStringLiteral("maximized"), false).toBool())
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void MorphologyListViewerForm::writeSettings()
+{
+    QSettings settings;
+    settings.beginGroup(QLatin1String(SettingsGroup));
+    settings.setValue(QStringLiteral("maximized"), isMaximized());
+    if (!isMaximized())
+        settings.setValue(QStringLiteral("size"), size());
+}
+
+} // namespace Tessora
