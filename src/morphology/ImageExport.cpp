@@ -38,7 +38,7 @@ QList<ImageExport::Element> ImageExport::elements(DB* db, Kind kind)
     QList<Element> result;
     while (query && query->next())
         result.append({kind, query->value(0).toInt(), query->value(1).toString(),
-                       query->value(2).toString()});
+                       query->value(2).toString(), QString(), false});
     return result;
 }
 

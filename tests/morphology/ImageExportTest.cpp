@@ -22,7 +22,7 @@ namespace {
 
 Element element(int id, const QString& name, Kind kind = Kind::Morphologies)
 {
-    return {kind, id, QStringLiteral("Salamander"), name};
+    return {kind, id, QStringLiteral("Salamander"), name, QString(), false};
 }
 
 // Draws every picture except those it was told to fail, remembering what it
