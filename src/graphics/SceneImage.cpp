@@ -31,14 +31,41 @@ void setRenderHints(QPainter& painter)
                            QPainter::SmoothPixmapTransform);
 }
 
-// Draws the scene area r into target, which is r's size: upright when the
-// device's y axis points down, as the views show it.
-void renderUpright(QPainter& painter, QGraphicsScene* scene, const QRectF& r, const QRectF& target)
+// A strip holds at most this many pixel rows of a picture, or points of a
+// vector drawing, and at most this many scene units: with fewer units, fewer
+// items need to exist at a time.
+constexpr int MaxStripPixels = 1024;
+constexpr double MaxStripUnits = 4000;
+
+// Draws the scene area r into target, which has r's proportions: upright when
+// the device's y axis points down, as the views show it. With fill given, in
+// strips of whole device rows, each filled before it is drawn; false when
+// fill stopped.
+bool renderUpright(QPainter& painter, QGraphicsScene* scene, const QRectF& r, const QRectF& target,
+                   const StripFiller& fill)
 {
     setRenderHints(painter);
     painter.translate(0, target.height());
     painter.scale(1, -1);
-    scene->render(&painter, target, r, Qt::KeepAspectRatio);
+    if (!fill || r.height() <= 0) {
+        if (fill && !fill(r.top(), r.bottom()))
+            return false;
+        scene->render(&painter, target, r, Qt::KeepAspectRatio);
+        return true;
+    }
+    // Painter y grows with scene y here: scene y = r.top + painter y / scale.
+    const double scale = qMin(target.width() / r.width(), target.height() / r.height());
+    const double strip = qMax(1.0, std::floor(qMin(double(MaxStripPixels), MaxStripUnits * scale)));
+    for (double top = target.height(); top > 0; top -= strip) {
+        const double bottom = qMax(0.0, top - strip);
+        if (!fill(r.top() + bottom / scale, r.top() + top / scale))
+            return false;
+        painter.save();
+        painter.setClipRect(QRectF(0, bottom, target.width(), top - bottom), Qt::IntersectClip);
+        scene->render(&painter, target, r, Qt::KeepAspectRatio);
+        painter.restore();
+    }
+    return true;
 }
 
 // Reads pixels of one 32-bit format as raw values, or any other format through
@@ -100,7 +127,8 @@ bool isVectorSuffix(const QString& suffix)
     return suffix == QLatin1String("svg") || suffix == QLatin1String("pdf");
 }
 
-bool renderRaster(QGraphicsScene* scene, const QRectF& r, const QString& fileName, QString* error)
+bool renderRaster(QGraphicsScene* scene, const QRectF& r, const QString& fileName,
+                  const StripFiller& fill, QString* error)
 {
     const QSize size = sceneImageSize(r.size());
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -115,12 +143,12 @@ bool renderRaster(QGraphicsScene* scene, const QRectF& r, const QString& fileNam
         fileName.endsWith(QLatin1String(".png")) ? qRgba(0, 0, 0, 0) : qRgba(255, 255, 255, 255);
     image.fill(QColor::fromRgba(border));
     QPainter painter(&image);
-    setRenderHints(painter);
-    scene->render(&painter, QRectF(image.rect()), r, Qt::KeepAspectRatio);
+    if (!renderUpright(painter, scene, r, QRectF(image.rect()), fill))
+        return false;
     painter.end();
     trimBorder(image, border);
     QImageWriter writer(fileName);
-    if (!writer.write(image.mirrored(false, true))) {
+    if (!writer.write(image)) {
         *error = writer.errorString();
         return false;
     }
@@ -129,7 +157,7 @@ bool renderRaster(QGraphicsScene* scene, const QRectF& r, const QString& fileNam
 
 // Vector drawings take scene units as points, one to one.
 bool renderVector(QGraphicsScene* scene, const QRectF& r, const QString& fileName,
-                  const QString& suffix, QString* error)
+                  const QString& suffix, const StripFiller& fill, QString* error)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -139,6 +167,7 @@ bool renderVector(QGraphicsScene* scene, const QRectF& r, const QString& fileNam
     const QSizeF size(qMax(r.width(), 1.0), qMax(r.height(), 1.0));
     const QRectF target(QPointF(0, 0), size);
     bool painted = false;
+    bool filled = true;
     if (suffix == QLatin1String("svg")) {
         QSvgGenerator generator;
         generator.setOutputDevice(&file);
@@ -148,7 +177,7 @@ bool renderVector(QGraphicsScene* scene, const QRectF& r, const QString& fileNam
         QPainter painter;
         painted = painter.begin(&generator);
         if (painted)
-            renderUpright(painter, scene, r, target);
+            filled = renderUpright(painter, scene, r, target, fill);
     } else {
         QPdfWriter writer(&file);
         writer.setResolution(72);
@@ -158,7 +187,11 @@ bool renderVector(QGraphicsScene* scene, const QRectF& r, const QString& fileNam
         QPainter painter;
         painted = painter.begin(&writer);
         if (painted)
-            renderUpright(painter, scene, r, target);
+            filled = renderUpright(painter, scene, r, target, fill);
+    }
+    if (!filled) {
+        file.remove();
+        return false;
     }
     if (!painted || file.error() != QFileDevice::NoError) {
         *error = painted ? file.errorString() : tr("The drawing could not be started.");
@@ -217,6 +250,12 @@ bool isImageSuffixSupported(const QString& suffix)
 
 bool renderSceneToFile(QGraphicsScene* scene, const QString& fileName, QString* error)
 {
+    return renderStripsToFile(scene, scene->itemsBoundingRect(), fileName, {}, error);
+}
+
+bool renderStripsToFile(QGraphicsScene* scene, const QRectF& r, const QString& fileName,
+                        const StripFiller& fill, QString* error)
+{
     QString ignored;
     if (!error)
         error = &ignored;
@@ -225,13 +264,12 @@ bool renderSceneToFile(QGraphicsScene* scene, const QString& fileName, QString* 
         *error = tr("Unsupported image format \"%1\".").arg(suffix);
         return false;
     }
-    const QRectF r = scene->itemsBoundingRect();
     if (isVectorSuffix(suffix))
-        return renderVector(scene, r, fileName, suffix, error);
-    return renderRaster(scene, r, fileName, error);
+        return renderVector(scene, r, fileName, suffix, fill, error);
+    return renderRaster(scene, r, fileName, fill, error);
 }
 
-void saveSceneImage(QGraphicsScene* scene, QWidget* parent)
+QString askImageFileName(QWidget* parent)
 {
     QSettings settings;
     settings.beginGroup(QStringLiteral("ImageSaver"));
@@ -239,15 +277,26 @@ void saveSceneImage(QGraphicsScene* scene, QWidget* parent)
     const QString fileName = Prompt::instance()->saveFileName(
         parent, tr("Save image"), lastDir, tr("Images (*.png *.jpg *.bmp *.svg *.pdf)"));
     if (fileName.isEmpty())
-        return;
+        return fileName;
     const QString dir = QFileInfo(fileName).absolutePath();
     if (dir != lastDir)
         settings.setValue(QStringLiteral("lastDir"), dir);
+    return fileName;
+}
+
+void reportImageFailure(QWidget* parent, const QString& fileName, const QString& error)
+{
+    Prompt::instance()->critical(
+        parent, tr("Cannot save image"),
+        tr("Cannot save image %1:\n%2").arg(QDir::toNativeSeparators(fileName), error));
+}
+
+void saveSceneImage(QGraphicsScene* scene, QWidget* parent)
+{
+    const QString fileName = askImageFileName(parent);
     QString error;
-    if (!renderSceneToFile(scene, fileName, &error))
-        Prompt::instance()->critical(
-            parent, tr("Cannot save image"),
-            tr("Cannot save image %1:\n%2").arg(QDir::toNativeSeparators(fileName), error));
+    if (!fileName.isEmpty() && !renderSceneToFile(scene, fileName, &error))
+        reportImageFailure(parent, fileName, error);
 }
 
 } // namespace Tessora

@@ -4,6 +4,7 @@
 #include <QRgb>
 #include <QSize>
 #include <QString>
+#include <functional>
 
 class QGraphicsScene;
 class QImage;
@@ -36,8 +37,27 @@ bool isImageSuffixSupported(const QString& suffix);
 // and, with error given, says why.
 bool renderSceneToFile(QGraphicsScene* scene, const QString& fileName, QString* error = nullptr);
 
-// Asks for a file name (starting in the last image directory) and renders the
-// scene there; a failure is shown to the user.
+// Before each strip of a drawing too large to hold as items all at once, puts
+// into the scene what reaches into the band of scene y from low to high;
+// returns false to stop (the user aborted).
+using StripFiller = std::function<bool(double low, double high)>;
+
+// Renders the area r of a scene that fill() fills strip by strip, from the
+// top of the picture (the highest y) down, as renderSceneToFile renders a
+// whole scene: PNG pictures keep within the same size limits, so a drawing
+// beyond them comes out scaled down to fit. Returns false with an empty error
+// when fill() stopped; nothing is left written then.
+bool renderStripsToFile(QGraphicsScene* scene, const QRectF& r, const QString& fileName,
+                        const StripFiller& fill, QString* error = nullptr);
+
+// Asks for the file name of an image to save, starting in the last image
+// directory and remembering the one chosen; empty when cancelled.
+QString askImageFileName(QWidget* parent);
+// Shows the user why fileName could not be saved.
+void reportImageFailure(QWidget* parent, const QString& fileName, const QString& error);
+
+// Asks for a file name and renders the scene there; a failure is shown to the
+// user.
 void saveSceneImage(QGraphicsScene* scene, QWidget* parent);
 
 } // namespace Tessora

@@ -211,6 +211,8 @@ bool LibraryMerge::compare(TaskProgress* progress)
             list.clear();
     for (IdMap& map : m_idMaps)
         map.clear();
+    for (QSet<int>& ids : m_sourceIds)
+        ids.clear();
     m_progress = 0;
     m_aborted = false;
     for (const ListKind& kind : ListKind::all()) {
@@ -256,6 +258,7 @@ int LibraryMerge::compareKind(ListKind::Kind kind, TaskProgress* progress)
             return 0;
         const QString key = keyOfRow(*query, merge);
         const int sourceId = query->value(0).toInt();
+        m_sourceIds[kind].insert(sourceId);
         const auto known = destinationIds.constFind(key);
         if (known != destinationIds.cend()) {
             m_idMaps[kind].insert(sourceId, *known);
@@ -341,7 +344,15 @@ bool LibraryMerge::importTicked(TaskProgress* progress)
 std::unique_ptr<DBElement> LibraryMerge::loadSource(ListKind::Kind kind, int id, const QString& key)
 {
     ProblemCollector collector;
-    std::unique_ptr<DBElement> record = ListKind::at(kind).loadRecord(m_source, id);
+    std::unique_ptr<DBElement> record;
+    if (kind == ListKind::Experiments) {
+        // An experiment's manipulation is mostly one the destination has by
+        // now: its tree is read only when it is to be written (below).
+        const DBElementData::ReferenceLoading referencesOnly;
+        record = ListKind::at(kind).loadRecord(m_source, id);
+    } else {
+        record = ListKind::at(kind).loadRecord(m_source, id);
+    }
     loadGraphsToWrite(kind, record.get());
     // Loading keeps a reference to a missing row as an empty record; it could
     // only be written as a new, empty element.
@@ -365,10 +376,16 @@ void LibraryMerge::loadGraphsToWrite(ListKind::Kind kind, DBElement* record)
         loadGraphsToWrite(static_cast<Manipulation*>(record));
     } else if (kind == ListKind::Experiments) {
         auto* experiment = static_cast<Experiment*>(record);
-        // A manipulation the destination has is replaced by its own rows.
-        const Manipulation* manipulation = experiment->manipulation();
-        if (manipulation && m_idMaps[ListKind::Manipulations].value(manipulation->id()) == 0)
-            loadGraphsToWrite(experiment->manipulation());
+        // A manipulation the destination has is replaced by its own rows; one
+        // it lacks is written whole.
+        Manipulation* manipulation = experiment->manipulation();
+        if (manipulation && m_idMaps[ListKind::Manipulations].value(manipulation->id()) == 0) {
+            {
+                const Morphology::GraphSkipping withoutGraphs(true);
+                *manipulation = Manipulation(manipulation->id(), m_source);
+            }
+            loadGraphsToWrite(manipulation);
+        }
         for (ResultSet* resultSet : experiment->resultSets())
             for (ResultantMorphology* entry : resultSet->resultantMorphologies())
                 loadGraphToWrite(entry->morphology());
@@ -392,7 +409,7 @@ void LibraryMerge::loadGraphToWrite(Morphology* morphology)
 void LibraryMerge::checkReference(ListKind::Kind kind, const DBElement* record,
                                   QStringList* problems) const
 {
-    if (record && !m_source->exists(tableOf(kind), QStringLiteral("Id"), record->id()))
+    if (record && !m_sourceIds[kind].contains(record->id()))
         problems->append(QStringLiteral("%1 %2 not found").arg(tableOf(kind)).arg(record->id()));
 }
 

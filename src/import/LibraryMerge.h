@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -123,6 +124,9 @@ private:
     // The maps as the comparison left them: every run starts from these, as
     // the Ids an aborted or failed run recorded were rolled back with it.
     std::array<IdMap, KindCount> m_comparedIdMaps;
+    // The Ids of every row of each kind in the source, as the comparison read
+    // them: the source is only read, so references are checked against these.
+    std::array<QSet<int>, KindCount> m_sourceIds;
     int m_progress = 0;
     bool m_aborted = false;
     QString m_failure;

@@ -11,9 +11,9 @@
 namespace Tessora {
 
 namespace {
-const QRectF Circle(-10, -10, 20, 20);
+constexpr double Radius = MorphoGraphEditing::DigitRadius;
+const QRectF Circle(-Radius, -Radius, 2 * Radius, 2 * Radius);
 const QRectF CaptionRect(-7, -7, 14, 14);
-constexpr double Radius = 10;
 } // namespace
 
 MGDigit::MGDigit(MGLink* link, Digit* digit, MorphoGraphView* view)
@@ -40,12 +40,12 @@ void MGDigit::updatePosition()
 
 QLineF MGDigit::connector() const
 {
-    return MGStyle::connector(Radius, m_digit->dist(), m_digit->ang());
+    return MorphoGraphEditing::connector(Radius, m_digit->dist(), m_digit->ang());
 }
 
 QRectF MGDigit::boundingRect() const
 {
-    return MGStyle::discBounds(Radius, connector());
+    return MorphoGraphEditing::discBounds(Radius, connector());
 }
 
 QPainterPath MGDigit::shape() const

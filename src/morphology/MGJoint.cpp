@@ -13,7 +13,8 @@
 namespace Tessora {
 
 namespace {
-const QRectF Disc(-6, -6, 12, 12);
+constexpr double Radius = MorphoGraphEditing::JointRadius;
+const QRectF Disc(-Radius, -Radius, 2 * Radius, 2 * Radius);
 } // namespace
 
 MGJoint::MGJoint(Joint* joint, MorphoGraphView* view) : m_joint(joint), m_view(view)
@@ -91,7 +92,8 @@ void MGJoint::updateAttachedItems()
 
 QRectF MGJoint::boundingRect() const
 {
-    return QRectF(-6.5, -6.5, 13, 13);
+    // With the outline, which is 1 wide.
+    return Disc.adjusted(-0.5, -0.5, 0.5, 0.5);
 }
 
 QPainterPath MGJoint::shape() const

@@ -8,14 +8,11 @@
 
 namespace Tessora {
 
-namespace {
-// The joint disc's radius: the arm starts at its rim.
-constexpr double JointRadius = 6;
-} // namespace
-
 MGJointLever::MGJointLever(MGJoint* jointItem, int index)
-    : QGraphicsEllipseItem(-5, -5, 10, 10, jointItem), m_jointItem(jointItem), m_index(index),
-      m_line(new QGraphicsLineItem(this))
+    : QGraphicsEllipseItem(-MorphoGraphEditing::LeverRadius, -MorphoGraphEditing::LeverRadius,
+                           2 * MorphoGraphEditing::LeverRadius, 2 * MorphoGraphEditing::LeverRadius,
+                           jointItem),
+      m_jointItem(jointItem), m_index(index), m_line(new QGraphicsLineItem(this))
 {
     setFlags(ItemIsMovable | ItemIsSelectable | ItemSendsGeometryChanges);
     const QPen pen(Qt::black, 1);
@@ -38,7 +35,9 @@ void MGJointLever::updatePosition()
 void MGJointLever::updateLine()
 {
     const double angle = MorphoGraphEditing::leverAngle(m_jointItem->joint(), m_index);
-    m_line->setLine(QLineF(JointRadius * MorphoGraphEditing::direction(angle) - pos(), QPointF()));
+    // The arm starts at the joint disc's rim.
+    m_line->setLine(QLineF(
+        MorphoGraphEditing::JointRadius * MorphoGraphEditing::direction(angle) - pos(), QPointF()));
 }
 
 QVariant MGJointLever::itemChange(GraphicsItemChange change, const QVariant& value)

@@ -16,15 +16,9 @@ namespace Tessora {
 
 namespace {
 
-const QRectF Circle(-25, -25, 50, 50);
+constexpr double Radius = MorphoGraphEditing::LinkRadius;
+const QRectF Circle(-Radius, -Radius, 2 * Radius, 2 * Radius);
 const QRectF CaptionRect(-22, -22, 44, 44);
-// The joint disc's radius: lines stop at the rim.
-constexpr double JointRadius = 6;
-
-QRectF spanned(const QLineF& line)
-{
-    return QRectF(line.p1(), line.p2()).normalized();
-}
 
 } // namespace
 
@@ -89,10 +83,7 @@ void MGLink::updateGeometry()
     m_updating = true;
     setPos(centre);
     m_updating = false;
-    const double a = MorphoGraphEditing::angleOf(p2 - p1);
-    const double half = QLineF(p1, p2).length() / 2 - JointRadius;
-    m_mainLine = QLineF(half * MorphoGraphEditing::direction(a),
-                        half * MorphoGraphEditing::direction(MorphoGraphEditing::backAngle(a)));
+    m_mainLine = MorphoGraphEditing::linkLine(p1, p2);
     for (qsizetype k = 0; k < m_subJoints.size(); ++k)
         m_subJointLines[k] = QLineF(QPointF(), subJoints.at(k) - centre);
     for (MGDigit* digit : std::as_const(m_digits))
@@ -130,11 +121,7 @@ void MGLink::detachSubJointItem(MGJoint* joint)
 
 QRectF MGLink::boundingRect() const
 {
-    QRectF rect = Circle | spanned(m_mainLine);
-    for (const QLineF& line : m_subJointLines)
-        rect |= spanned(line);
-    // Room for the selected outline, which is 2 wide.
-    return rect.adjusted(-1, -1, 1, 1);
+    return MorphoGraphEditing::linkBounds(m_mainLine, m_subJointLines);
 }
 
 QPainterPath MGLink::shape() const

@@ -69,12 +69,12 @@ MGNervePoint* MGNervePoint::addChildPoint(NervePoint* child)
 
 QLineF MGNervePoint::connector() const
 {
-    return MGStyle::connector(m_radius, m_point->dist(), m_point->ang());
+    return MorphoGraphEditing::connector(m_radius, m_point->dist(), m_point->ang());
 }
 
 QRectF MGNervePoint::boundingRect() const
 {
-    return MGStyle::discBounds(m_radius, connector());
+    return MorphoGraphEditing::discBounds(m_radius, connector());
 }
 
 QPainterPath MGNervePoint::shape() const

@@ -1,7 +1,5 @@
 #include "MGStyle.h"
 
-#include "MorphoGraphEditing.h"
-
 #include <QGraphicsItem>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
@@ -24,19 +22,6 @@ void drawUprightText(QPainter* painter, const QRectF& rect, const QString& text,
     const QRectF mirrored(rect.left(), -rect.bottom(), rect.width(), rect.height());
     painter->drawText(mirrored, Qt::AlignCenter | flags, text);
     painter->restore();
-}
-
-QLineF connector(double radius, double dist, double ang)
-{
-    const QPointF back = MorphoGraphEditing::direction(MorphoGraphEditing::backAngle(ang));
-    return QLineF(radius * back, (dist + radius) * back);
-}
-
-QRectF discBounds(double radius, const QLineF& connector)
-{
-    const QRectF disc(-radius, -radius, 2 * radius, 2 * radius);
-    // Room for the selected outline, which is 2 wide.
-    return (disc | QRectF(connector.p1(), connector.p2()).normalized()).adjusted(-1, -1, 1, 1);
 }
 
 QPainterPath discShape(double radius, const QLineF& connector)

@@ -21,10 +21,8 @@ QPen outlinePen(const QColor& colour, const QStyleOptionGraphicsItem* option);
 void drawUprightText(QPainter* painter, const QRectF& rect, const QString& text,
                      const QColor& colour, int flags = 0);
 
-// Digits and nerve points: a disc of the given radius at the item's origin,
-// tied by a connector line reaching back dist along the opposite of ang.
-QLineF connector(double radius, double dist, double ang);
-QRectF discBounds(double radius, const QLineF& connector);
+// Digits and nerve points: a disc of the given radius at the item's origin
+// with its connector line (MorphoGraphEditing::connector).
 QPainterPath discShape(double radius, const QLineF& connector);
 
 // A focused item rises above the others and goes back when it loses focus.

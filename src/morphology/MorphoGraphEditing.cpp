@@ -34,6 +34,17 @@ int defaultBones(const LinkType* type)
     return Catalogue::defaultNumBones(type ? type->id() : 0);
 }
 
+QRectF spanned(const QLineF& line)
+{
+    return QRectF(line.p1(), line.p2()).normalized();
+}
+
+// A disc of radius r around the origin with its 1 wide outline.
+QRectF outlinedDisc(double r)
+{
+    return QRectF(-r - 0.5, -r - 0.5, 2 * r + 1, 2 * r + 1);
+}
+
 bool linked(const Joint* a, const Joint* b)
 {
     for (const Link* link : a->links())
@@ -164,6 +175,83 @@ void MorphoGraphEditing::setLinkEnds(Link* link, const QPointF& from, const QPoi
     const QList<Digit*> digits = link->digits();
     for (Digit* digit : digits)
         digit->setAng(Angle::reduced(digit->ang() - turn));
+}
+
+QLineF MorphoGraphEditing::linkLine(const QPointF& from, const QPointF& to)
+{
+    const double a = angleOf(to - from);
+    const double half = QLineF(from, to).length() / 2 - JointRadius;
+    return QLineF(half * direction(a), half * direction(backAngle(a)));
+}
+
+QRectF MorphoGraphEditing::linkBounds(const QLineF& line, const QList<QLineF>& subJointLines)
+{
+    QRectF rect = QRectF(-LinkRadius, -LinkRadius, 2 * LinkRadius, 2 * LinkRadius) | spanned(line);
+    for (const QLineF& subJointLine : subJointLines)
+        rect |= spanned(subJointLine);
+    // Room for the selected outline, which is 2 wide.
+    return rect.adjusted(-1, -1, 1, 1);
+}
+
+QLineF MorphoGraphEditing::connector(double radius, double dist, double ang)
+{
+    const QPointF back = direction(backAngle(ang));
+    return QLineF(radius * back, (dist + radius) * back);
+}
+
+QRectF MorphoGraphEditing::discBounds(double radius, const QLineF& connector)
+{
+    const QRectF disc(-radius, -radius, 2 * radius, 2 * radius);
+    // Room for the selected outline, which is 2 wide.
+    return (disc | spanned(connector)).adjusted(-1, -1, 1, 1);
+}
+
+QRectF MorphoGraphEditing::graphBounds(const Morphology* morphology)
+{
+    // The editor gives every joint of the morphology an item, and a link one
+    // when both its ends have one. Positions add up as the items' do: each
+    // relative to its parent item, the lever to its joint, the digit and the
+    // nerve's points to the link's centre, a nerve point to its parent point.
+    const QHash<const Joint*, QPointF> positions = layout(morphology);
+    QRectF bounds;
+    for (const Joint* joint : morphology->joints()) {
+        const QPointF p = positions.value(joint);
+        bounds |= outlinedDisc(JointRadius).translated(p);
+        for (int i = 0; i < joint->params().size(); ++i)
+            bounds |= outlinedDisc(LeverRadius).translated(leverPosition(joint, i) + p);
+    }
+    for (const Link* link : morphology->links()) {
+        const auto from = positions.constFind(link->fromJoint());
+        const auto to = positions.constFind(link->toJoint());
+        if (from == positions.cend() || to == positions.cend())
+            continue;
+        const QPointF centre = (*from + *to) / 2;
+        QList<QLineF> subJointLines;
+        for (const LinkSubJoint* subJoint : link->subJoints()) {
+            const auto at = positions.constFind(subJoint->joint());
+            if (at != positions.cend())
+                subJointLines.append(QLineF(QPointF(), *at - centre));
+        }
+        bounds |= linkBounds(linkLine(*from, *to), subJointLines).translated(centre);
+        for (const Digit* digit : link->digits())
+            bounds |= discBounds(DigitRadius, connector(DigitRadius, digit->dist(), digit->ang()))
+                          .translated(digitPosition(digit) + centre);
+        for (const Nerve* nerve : link->nerves()) {
+            if (!nerve->rootPoint())
+                continue;
+            QList<QPair<const NervePoint*, QPointF>> points{
+                {nerve->rootPoint(), nervePointPosition(nerve->rootPoint())}};
+            for (qsizetype i = 0; i < points.size(); ++i) {
+                const auto [point, p] = points.at(i);
+                const double radius = nervePointRadius(point);
+                bounds |= discBounds(radius, connector(radius, point->dist(), point->ang()))
+                              .translated(p + centre);
+                for (const NervePoint* child : point->children())
+                    points.append({child, p + nervePointPosition(child)});
+            }
+        }
+    }
+    return bounds;
 }
 
 QPointF MorphoGraphEditing::digitPosition(const Digit* digit)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QHash>
+#include <QLineF>
 #include <QList>
 #include <QPointF>
+#include <QRectF>
 #include <QSet>
 #include <optional>
 
@@ -38,6 +40,10 @@ public:
     static constexpr double DigitOffset = 35;
     // A lever's centre is this far beyond its joint's centre plus its value.
     static constexpr double LeverOffset = 11;
+    // The radii of the joint, digit and lever discs.
+    static constexpr double JointRadius = 6;
+    static constexpr double DigitRadius = 10;
+    static constexpr double LeverRadius = 5;
 
     // The unit vector of angle a; the opposite direction; the angle of v.
     static QPointF direction(double a);
@@ -59,6 +65,22 @@ public:
     // digits with it.
     static void setLinkEnds(Link* link, const QPointF& from, const QPointF& to,
                             const QList<QPointF>& subJoints);
+
+    // A link's line between its joints' discs, relative to the link's centre.
+    static QLineF linkLine(const QPointF& from, const QPointF& to);
+    // What a link's item covers around its centre: its circle, its line and
+    // the lines to its sub joints, with room for the selected outline.
+    static QRectF linkBounds(const QLineF& line, const QList<QLineF>& subJointLines);
+
+    // Digits and nerve points: a disc of the given radius at the item's
+    // origin, tied by a connector line reaching back dist along the opposite
+    // of ang; what the two cover with room for the selected outline.
+    static QLineF connector(double radius, double dist, double ang);
+    static QRectF discBounds(double radius, const QLineF& connector);
+
+    // What the editor's picture of the morphology covers, from the records
+    // alone: the bounding rectangle of every item the editor builds for it.
+    static QRectF graphBounds(const Morphology* morphology);
 
     // Digit centre relative to its link's centre; Dist 0 hangs straight down.
     static QPointF digitPosition(const Digit* digit);

@@ -1,15 +1,17 @@
 #include "MorphologyListViewerForm.h"
 
 #include "Category.h"
+#include "MorphoGraphEditing.h"
 #include "MorphoGraphView.h"
 #include "Morphology.h"
 #include "MorphologyCartoon.h"
 #include "MorphologyItem.h"
-#include "Prompt.h"
+#include "SceneImage.h"
 #include "ZoomGraphicsView.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -18,6 +20,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QPen>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTextDocument>
@@ -29,8 +32,6 @@ namespace {
 
 const char* const SettingsGroup = "MorphologyListViewerForm";
 
-// Rows laid out before the viewer opens: more than a screen holds at 1:1.
-constexpr double FirstScreens = 4000;
 // The rest are laid out while the viewer is open, in slices this long (ms)
 // so that it keeps answering.
 constexpr int SliceMs = 30;
@@ -40,6 +41,9 @@ constexpr double BuildMargin = 1;
 constexpr double KeepMargin = 3;
 // However far the view is zoomed out, no more rows than this are built.
 constexpr int MaxBuiltRows = 200;
+// How far a row's drawing may reach beyond its bounds: the cartoon's outline
+// is stroked 2 wide around the tissues.
+constexpr double OutlineSpill = 2;
 
 QFont captionFont()
 {
@@ -54,16 +58,12 @@ struct Pictures
     QSizeF cartoon;
 };
 
-// The sizes of a morphology's pictures: the graph editor's items, built and
-// thrown away, and the cartoon's tissues as its item bounds them, computed
-// without building it.
-Pictures measure(Morphology* morphology)
+// The sizes of a morphology's pictures, computed without building them: the
+// graph editor's items and the cartoon's tissues as their items bound them.
+Pictures measure(const Morphology* morphology)
 {
     Pictures pictures;
-    {
-        MorphoGraphView graph(morphology, nullptr);
-        pictures.graph = graph.scene()->itemsBoundingRect();
-    }
+    pictures.graph = MorphoGraphEditing::graphBounds(morphology);
     QRectF tissues;
     const MorphologyCartoon cartoon(*morphology);
     for (const CartoonTissue& tissue : cartoon.tissues())
@@ -111,6 +111,11 @@ MorphologyListViewerForm::MorphologyListViewerForm(QAbstractItemView* morphology
         connect(bar, &QScrollBar::rangeChanged, this, &MorphologyListViewerForm::scheduleUpdate);
     }
     m_view->viewport()->installEventFilter(this);
+    // The view's own "Save image..." would save only the rows built now.
+    disconnect(m_view->saveImageAction(), nullptr, m_view, nullptr);
+    connect(m_view->saveImageAction(), &QAction::triggered, this,
+            &MorphologyListViewerForm::saveImage);
+    m_rows.scene = m_view->scene();
 
     m_aborted = !layOutFirstRows();
     if (!m_aborted && !isLaidOut())
@@ -125,8 +130,7 @@ MorphologyListViewerForm::~MorphologyListViewerForm()
     m_view->viewport()->removeEventFilter(this);
     m_view->horizontalScrollBar()->disconnect(this);
     m_view->verticalScrollBar()->disconnect(this);
-    while (!m_built.empty())
-        dropRow(m_built.begin()->first);
+    dropAllRows(m_rows);
     m_view->scene()->clear();
 }
 
@@ -139,12 +143,30 @@ bool MorphologyListViewerForm::layOutFirstRows()
     m_extent = m_view->scene()->addRect(QRectF(), Qt::NoPen, Qt::NoBrush);
     std::unique_ptr<Prompt::Progress> progress =
         Prompt::instance()->progress(parentWidget(), windowTitle(), tr("Drawing limbs..."), n);
-    while (!isLaidOut() && m_layout.bounds().height() < FirstScreens) {
+    // The first screen shows at 1:1 at most a screen's height of rows, and the
+    // rows a screen below it are built with it.
+    const QScreen* shownOn = screen();
+    const double firstRows =
+        (1 + BuildMargin) * (shownOn ? shownOn->availableGeometry().height() : height());
+    while (!isLaidOut() && m_layout.bounds().height() < firstRows) {
         layOutRow();
         progress->setValue(m_layout.count() - 1);
         if (progress->wasCanceled())
             return false;
     }
+    showLaidOutRows();
+    return true;
+}
+
+bool MorphologyListViewerForm::layOutAll(Prompt::Progress* progress)
+{
+    while (!isLaidOut()) {
+        layOutRow();
+        progress->setValue(m_layout.count() - 1);
+        if (progress->wasCanceled())
+            return false;
+    }
+    m_layoutTimer.stop();
     showLaidOutRows();
     return true;
 }
@@ -196,7 +218,7 @@ QString MorphologyListViewerForm::caption(int row, const Morphology& morphology)
 QList<int> MorphologyListViewerForm::builtRows() const
 {
     QList<int> rows;
-    for (const auto& [row, built] : m_built)
+    for (const auto& [row, built] : m_rows.built)
         rows.append(row);
     return rows;
 }
@@ -209,12 +231,7 @@ void MorphologyListViewerForm::updateBuiltRows()
     const double height = visible.height();
     const QList<int> keep = m_layout.rowsBetween(visible.top() - KeepMargin * height,
                                                  visible.bottom() + KeepMargin * height);
-    QList<int> far;
-    for (const auto& [row, built] : m_built)
-        if (!std::binary_search(keep.begin(), keep.end(), row))
-            far.append(row);
-    for (int row : far)
-        dropRow(row);
+    dropRowsBut(m_rows, keep);
     QList<int> near = m_layout.rowsBetween(visible.top() - BuildMargin * height,
                                            visible.bottom() + BuildMargin * height);
     if (near.size() > MaxBuiltRows) {
@@ -225,21 +242,73 @@ void MorphologyListViewerForm::updateBuiltRows()
             qBound(qsizetype(0), centre - MaxBuiltRows / 2, near.size() - MaxBuiltRows);
         near = near.mid(from, MaxBuiltRows);
     }
-    for (int row : std::as_const(near))
-        if (!m_built.count(row))
-            buildRow(row);
+    buildRows(m_rows, near);
 }
 
-void MorphologyListViewerForm::buildRow(int row)
+void MorphologyListViewerForm::saveImage()
 {
-    BuiltRow& built = m_built[row];
+    const QString fileName = askImageFileName(this);
+    if (fileName.isEmpty())
+        return;
+    std::unique_ptr<Prompt::Progress> progress = Prompt::instance()->progress(
+        this, windowTitle(), tr("Drawing limbs..."), int(m_ids.size()));
+    // The picture's size is the whole list's.
+    if (!layOutAll(progress.get()))
+        return;
+    progress->setLabelText(tr("Saving image..."));
+    // The rows are built, strip by strip, in a scene of their own, so that the
+    // view goes on showing what it shows.
+    QGraphicsScene scene;
+    SceneRows rows{&scene, {}};
+    const auto fill = [&](double low, double high) {
+        const QList<int> wanted = m_layout.rowsBetween(low - OutlineSpill, high + OutlineSpill);
+        dropRowsBut(rows, wanted);
+        buildRows(rows, wanted);
+        if (!wanted.isEmpty())
+            progress->setValue(wanted.last());
+        return !progress->wasCanceled();
+    };
+    QString error;
+    const bool saved = renderStripsToFile(&scene, m_layout.bounds(), fileName, fill, &error);
+    dropAllRows(rows);
+    progress.reset();
+    if (!saved && !error.isEmpty())
+        reportImageFailure(this, fileName, error);
+}
+
+void MorphologyListViewerForm::dropRowsBut(SceneRows& rows, const QList<int>& kept)
+{
+    QList<int> others;
+    for (const auto& [row, built] : rows.built)
+        if (!std::binary_search(kept.begin(), kept.end(), row))
+            others.append(row);
+    for (int row : std::as_const(others))
+        dropRow(rows, row);
+}
+
+void MorphologyListViewerForm::buildRows(SceneRows& rows, const QList<int>& wanted)
+{
+    for (int row : wanted)
+        if (!rows.built.count(row))
+            buildRow(rows, row);
+}
+
+void MorphologyListViewerForm::dropAllRows(SceneRows& rows)
+{
+    while (!rows.built.empty())
+        dropRow(rows, rows.built.begin()->first);
+}
+
+void MorphologyListViewerForm::buildRow(SceneRows& rows, int row)
+{
+    BuiltRow& built = rows.built[row];
     built.morphology = std::make_unique<Morphology>(m_ids.at(row), m_db);
     built.graphView = std::make_unique<MorphoGraphView>(built.morphology.get(), nullptr);
 
     auto* items = new QGraphicsRectItem;
     items->setPen(Qt::NoPen);
     items->setFlag(QGraphicsItem::ItemHasNoContents);
-    m_view->scene()->addItem(items);
+    rows.scene->addItem(items);
     built.items = items;
 
     // The graph's items keep their places relative to each other: they only
@@ -269,14 +338,14 @@ void MorphologyListViewerForm::buildRow(int row)
     text->setPos(m_layout.captionPos(row));
 }
 
-void MorphologyListViewerForm::dropRow(int row)
+void MorphologyListViewerForm::dropRow(SceneRows& rows, int row)
 {
-    const auto it = m_built.find(row);
-    if (it == m_built.end())
+    const auto it = rows.built.find(row);
+    if (it == rows.built.end())
         return;
     // The graph items go while their editor and records still exist.
     delete it->second.items;
-    m_built.erase(it);
+    rows.built.erase(it);
 }
 
 void MorphologyListViewerForm::showEvent(QShowEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MorphologyListLayout.h"
+#include "Prompt.h"
 
 #include <QDialog>
 #include <QFontMetricsF>
@@ -13,6 +14,7 @@ class QAbstractItemView;
 class QDialogButtonBox;
 class QGraphicsItem;
 class QGraphicsRectItem;
+class QGraphicsScene;
 
 namespace Tessora {
 
@@ -51,6 +53,9 @@ public:
 public slots:
     // Builds the rows near the visible part of the list and drops the far ones.
     void updateBuiltRows();
+    // Saves the whole list as one picture, in the order of the rows: "Save
+    // image..." of the list's view.
+    void saveImage();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -65,10 +70,18 @@ private:
         std::unique_ptr<MorphoGraphView> graphView;
         QGraphicsItem* items = nullptr;
     };
+    // The rows built in one scene: the view's, or a picture's being saved.
+    struct SceneRows
+    {
+        QGraphicsScene* scene = nullptr;
+        std::map<int, BuiltRow> built;
+    };
 
-    // Lays out the rows of the first screens under a progress dialog; false
+    // Lays out the rows the first screen needs under a progress dialog; false
     // when aborted.
     bool layOutFirstRows();
+    // Lays out every row left, under the progress dialog; false when aborted.
+    bool layOutAll(Prompt::Progress* progress);
     // Lays out further rows for a while.
     void layOutSlice();
     void layOutRow();
@@ -77,8 +90,11 @@ private:
     // Updates the built rows once the events waiting now are handled.
     void scheduleUpdate();
     QString caption(int row, const Morphology& morphology) const;
-    void buildRow(int row);
-    void dropRow(int row);
+    void buildRow(SceneRows& rows, int row);
+    void dropRow(SceneRows& rows, int row);
+    void dropRowsBut(SceneRows& rows, const QList<int>& kept);
+    void buildRows(SceneRows& rows, const QList<int>& wanted);
+    void dropAllRows(SceneRows& rows);
     void readSettings();
     void writeSettings();
 
@@ -91,7 +107,7 @@ private:
     MorphologyListLayout m_layout;
     // Spans the whole list, so that the view scrolls over rows not yet built.
     QGraphicsRectItem* m_extent = nullptr;
-    std::map<int, BuiltRow> m_built;
+    SceneRows m_rows;
     QTimer m_layoutTimer;
     QTimer m_updateTimer;
     const QFontMetricsF m_captionMetrics;

@@ -123,6 +123,7 @@ private Q_SLOTS:
     void copyOfItselfListsNothingAndCommitsAnEmptyRun();
     void listsFollowKeysAndContent();
     void modifiedPublicationTakesSourceValuesUnderItsOwnId();
+    void tickedExperimentBringsItsReferencesOnce_data();
     void tickedExperimentBringsItsReferencesOnce();
     void deletionsSkipElementsInUse_data();
     void deletionsSkipElementsInUse();
@@ -233,14 +234,25 @@ void LibraryMergeTest::modifiedPublicationTakesSourceValuesUnderItsOwnId()
     QCOMPARE(pair.destination.count(QStringLiteral("Publication")), 1);
 }
 
+void LibraryMergeTest::tickedExperimentBringsItsReferencesOnce_data()
+{
+    QTest::addColumn<bool>("everything");
+    // The experiment's manipulation comes with it, read whole from the source.
+    QTest::newRow("only the experiment ticked") << false;
+    // The manipulation is written first; the experiment refers to that row.
+    QTest::newRow("everything ticked") << true;
+}
+
 void LibraryMergeTest::tickedExperimentBringsItsReferencesOnce()
 {
+    QFETCH(bool, everything);
     LibraryPair pair([](DB* db) { saveSampleExperiment(db, QStringLiteral("Blastema")); },
                      Filler());
     LibraryMerge merge(&pair.source, &pair.destination);
     QVERIFY(merge.compare(nullptr));
     QCOMPARE(keys(merge, ListKind::Morphologies, LibraryMerge::New).size(), 4);
-    tickOnly(merge, ListKind::Experiments, LibraryMerge::New);
+    if (!everything)
+        tickOnly(merge, ListKind::Experiments, LibraryMerge::New);
     QVERIFY(merge.importTicked(nullptr));
 
     // The source holds exactly what its one experiment needs: the destination

@@ -15,6 +15,7 @@
 #include "MGNerve.h"
 #include "MGNervePoint.h"
 #include "ModelFixture.h"
+#include "MorphoGraphEditing.h"
 #include "Morphology.h"
 #include "MorphologyFixture.h"
 #include "Nerve.h"
@@ -132,6 +133,43 @@ struct Fixture
     std::unique_ptr<MorphoGraphView> view;
 };
 
+// A morphology of the given kind ("rich": every part; "cycle": the rich one
+// closed into a cycle; "empty": no parts; "damaged": the damaged ones, of
+// which the one of damagedId is taken) in a library of its own.
+struct SavedMorphology
+{
+    SavedMorphology(const QString& kind, int damagedId)
+    {
+        if (!Test::openLibrary(db, Test::createLibrary(dir)))
+            return;
+        if (kind == "damaged") {
+            id = Test::writeDamagedMorphologies(&db) ? damagedId : 0;
+            return;
+        }
+        if (kind == "empty") {
+            Morphology empty(Catalogue::category(1));
+            empty.setName("Empty");
+            id = empty.save(&db);
+            return;
+        }
+        std::unique_ptr<Morphology> made(Test::richMorphology("m"));
+        if (kind == "cycle") {
+            // Close the chain A-B-C-D with a link D -> A that carries a sub
+            // joint; the distances do not close the loop.
+            Joint* a = made->joints()[0];
+            Joint* d = made->joints()[3];
+            Link* closing =
+                made->addLink(Catalogue::linkType(1), d, a, 120, 3.5, true, false, false, 1);
+            closing->addSubJoint(30, 1.0, Catalogue::linkType(19), 40, 0.5, true, false, false, 0);
+        }
+        id = made->save(&db);
+    }
+
+    QTemporaryDir dir;
+    DB db;
+    int id = 0;
+};
+
 } // namespace
 
 class MorphoGraphViewTest : public QObject
@@ -145,6 +183,8 @@ private slots:
     void rebuildPlacesItemsFromRecords();
     void openingLeavesMorphologyUnchanged_data();
     void openingLeavesMorphologyUnchanged();
+    void graphBoundsAreTheItemsBounds_data();
+    void graphBoundsAreTheItemsBounds();
     void jointDragWritesLinkAndTurnsDigits();
     void linkCannotBeDragged();
     void digitDragIntoCircle();
@@ -204,34 +244,17 @@ void MorphoGraphViewTest::openingLeavesMorphologyUnchanged_data()
     QTest::newRow("cycle with a sub joint on its last link") << "cycle" << 0;
     QTest::newRow("dangling references") << "damaged" << 1;
     QTest::newRow("joint without parameters") << "damaged" << 3;
+    QTest::newRow("no parts") << "empty" << 0;
 }
 
 void MorphoGraphViewTest::openingLeavesMorphologyUnchanged()
 {
     QFETCH(QString, kind);
     QFETCH(int, damagedId);
-    QTemporaryDir dir;
-    DB db;
-    QVERIFY(Test::openLibrary(db, Test::createLibrary(dir)));
-    int id = damagedId;
-    if (kind == "damaged") {
-        QVERIFY(Test::writeDamagedMorphologies(&db));
-    } else {
-        std::unique_ptr<Morphology> made(Test::richMorphology("m"));
-        if (kind == "cycle") {
-            // Close the chain A-B-C-D with a link D -> A that carries a sub
-            // joint; the distances do not close the loop.
-            Joint* a = made->joints()[0];
-            Joint* d = made->joints()[3];
-            Link* closing =
-                made->addLink(Catalogue::linkType(1), d, a, 120, 3.5, true, false, false, 1);
-            closing->addSubJoint(30, 1.0, Catalogue::linkType(19), 40, 0.5, true, false, false, 0);
-        }
-        id = made->save(&db);
-        QVERIFY(id > 0);
-    }
-    Morphology opened(id, &db);
-    const Morphology fresh(id, &db);
+    SavedMorphology saved(kind, damagedId);
+    QVERIFY(saved.id > 0);
+    Morphology opened(saved.id, &saved.db);
+    const Morphology fresh(saved.id, &saved.db);
     {
         MorphoGraphView view(&opened, nullptr);
         view.resize(400, 300);
@@ -240,6 +263,38 @@ void MorphoGraphViewTest::openingLeavesMorphologyUnchanged()
         view.fitView();
     }
     QVERIFY(opened.isEqual(fresh));
+}
+
+void MorphoGraphViewTest::graphBoundsAreTheItemsBounds_data()
+{
+    openingLeavesMorphologyUnchanged_data();
+}
+
+// What the list viewer computes without building the editor covers exactly
+// what the editor's items cover.
+void MorphoGraphViewTest::graphBoundsAreTheItemsBounds()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, damagedId);
+    SavedMorphology saved(kind, damagedId);
+    QVERIFY(saved.id > 0);
+    Morphology morphology(saved.id, &saved.db);
+    const QRectF computed = MorphoGraphEditing::graphBounds(&morphology);
+    const MorphoGraphView view(&morphology, nullptr);
+    const QRectF built = view.scene()->itemsBoundingRect();
+    const auto close = [](double a, double b) { return qAbs(a - b) < 1e-9; };
+    QVERIFY2(close(computed.left(), built.left()) && close(computed.top(), built.top()) &&
+                 close(computed.right(), built.right()) && close(computed.bottom(), built.bottom()),
+             qPrintable(QStringLiteral("computed %1 %2 %3 %4, built %5 %6 %7 %8")
+                            .arg(computed.left())
+                            .arg(computed.top())
+                            .arg(computed.right())
+                            .arg(computed.bottom())
+                            .arg(built.left())
+                            .arg(built.top())
+                            .arg(built.right())
+                            .arg(built.bottom())));
+    QCOMPARE(computed.isEmpty(), kind == "empty");
 }
 
 void MorphoGraphViewTest::jointDragWritesLinkAndTurnsDigits()

@@ -6,10 +6,12 @@
 #include "MorphoGraphView.h"
 #include "Morphology.h"
 #include "MorphologyItem.h"
+#include "SceneImage.h"
 #include "ScriptedPrompt.h"
 #include "TestSupport.h"
 #include "ZoomGraphicsView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
@@ -150,6 +152,82 @@ private slots:
                                 .arg(graph.top())
                                 .arg(graph.width())
                                 .arg(graph.height())));
+    }
+
+    void saveImageSavesEveryRow_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("PNG") << "png";
+        QTest::newRow("SVG") << "svg";
+    }
+    // "Save image..." draws the whole list, not only the rows built for the
+    // screen: every caption, in the table's order, and a picture as tall as
+    // the list (PNG at twice the scene size, cropped to the drawing).
+    void saveImageSavesEveryRow()
+    {
+        QFETCH(QString, suffix);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("list." + suffix);
+        MorphologyListViewerForm form(&m_table, &m_db, nullptr);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCoreApplication::processEvents();
+        const QList<int> shown = form.builtRows();
+        Test::ScriptedPrompt prompt;
+        prompt.stringAnswers << file;
+        form.view()->saveImageAction()->trigger();
+        QCOMPARE(prompt.titles(), (QStringList{"Save image", "Morphology list viewer"}));
+        QCOMPARE(prompt.last().text, QStringLiteral("Drawing limbs..."));
+        // The view keeps its rows.
+        QCOMPARE(form.builtRows(), shown);
+        QVERIFY(form.isLaidOut());
+        const QRectF list = form.listLayout().bounds();
+
+        if (suffix == "png") {
+            // Only the caption's frame and the outline's margin are cropped:
+            // a few units, against some 150 units of a row.
+            // The list drawn at the image's scale (the smaller of its two
+            // sides' scales), cropped only by the caption's frame and the
+            // outline's margin: a few units, against some 230 of a row.
+            const QSize size = sceneImageSize(list.size());
+            const double scale = qMin(size.width() / list.width(), size.height() / list.height());
+            const QImage image(file);
+            const double missing = list.height() * scale - image.height();
+            QVERIFY2(missing >= 0 && missing < 20, qPrintable(QString::number(missing)));
+            QVERIFY(size.width() - image.width() < 20);
+            return;
+        }
+        QFile svg(file);
+        QVERIFY(svg.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(svg.readAll());
+        qsizetype at = 0;
+        for (int row = 0; row < 60; ++row) {
+            const QString caption =
+                QStringLiteral("%1. Salamander - Limb %2").arg(row + 1).arg(59 - row);
+            const qsizetype found = text.indexOf(caption, at);
+            QVERIFY2(found >= 0, qPrintable(caption));
+            at = found + caption.size();
+        }
+    }
+
+    // Abort while saving leaves no file.
+    void abortedSaveWritesNothing()
+    {
+        QTemporaryDir dir;
+        MorphologyListViewerForm form(&m_table, &m_db, nullptr);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_VERIFY(form.isLaidOut());
+        for (const char* name : {"list.png", "list.svg"}) {
+            Test::ScriptedPrompt prompt;
+            prompt.abortAtProgress = 30;
+            prompt.stringAnswers << dir.filePath(name);
+            form.view()->saveImageAction()->trigger();
+            QCOMPARE(prompt.calls.size(), 2);
+            QVERIFY(prompt.progressValues.last() >= 30);
+            QVERIFY(prompt.progressValues.last() < 59);
+            QVERIFY(!QFile::exists(dir.filePath(name)));
+        }
     }
 
     // Abort while laying out marks the viewer as aborted.

@@ -48,6 +48,10 @@ QList<QVariantList> OwnedRowsReader::rows(const QString& sql, const QVariant& va
 
 void OwnedRowsReader::readExperiment(int id)
 {
+    // One read transaction for the experiment, as the record classes read
+    // one: outside a transaction every statement takes and drops the file's
+    // shared lock.
+    const DB::ReadScope reading(m_db);
     const QList<QVariantList> experiment =
         rows(QStringLiteral("SELECT * FROM Experiment WHERE Id = ?"), id);
     if (experiment.isEmpty())
@@ -109,8 +113,7 @@ void OwnedRowsReader::readAction(int id, int depth)
 void OwnedRowsReader::readMorphology(int id)
 {
     // One statement per table for the whole graph: a link belongs to the
-    // morphology of its from-joint, a nerve point to the tree under a root
-    // point of one of its nerves.
+    // morphology of its from-joint.
     static const QString linkChildren =
         QStringLiteral("SELECT %1.* FROM %1 INNER JOIN Link ON %1.Link = Link.Id INNER JOIN Joint "
                        "ON Link.FromJoint = Joint.Id WHERE Joint.Morphology = ?");
@@ -122,17 +125,32 @@ void OwnedRowsReader::readMorphology(int id)
         QStringLiteral("SELECT Link.* FROM Link INNER JOIN Joint ON Link.FromJoint = Joint.Id "
                        "WHERE Joint.Morphology = ?"),
         linkChildren.arg(QLatin1String("Digit")),
-        linkChildren.arg(QLatin1String("LinkSubJoint")),
-        linkChildren.arg(QLatin1String("Nerve")),
-        QStringLiteral(
-            "WITH RECURSIVE Tree(Id, Depth) AS (SELECT Nerve.RootPoint, 0 FROM Nerve INNER JOIN "
-            "Link ON Nerve.Link = Link.Id INNER JOIN Joint ON Link.FromJoint = Joint.Id WHERE "
-            "Joint.Morphology = ? UNION ALL SELECT NervePoint.Id, Tree.Depth + 1 FROM NervePoint "
-            "INNER JOIN Tree ON NervePoint.ParentPoint = Tree.Id WHERE Tree.Depth < %1) SELECT "
-            "NervePoint.* FROM Tree INNER JOIN NervePoint ON NervePoint.Id = Tree.Id")
-            .arg(MaxDepth)};
+        linkChildren.arg(QLatin1String("LinkSubJoint"))};
     for (const QString& statement : statements)
         rows(statement, id);
+    QStringList ids;
+    for (const QVariantList& nerve : rows(linkChildren.arg(QLatin1String("Nerve")), id))
+        ids.append(nerve.value(2).toString());
+    readNervePoints(ids);
+}
+
+void OwnedRowsReader::readNervePoints(QStringList rootIds)
+{
+    // The trees under the root points a level at a time, one statement per
+    // level over the Ids of the level above: a recursive statement would set
+    // up a temporary table on every run, which costs more than the read.
+    QString statement =
+        QStringLiteral("SELECT NervePoint.* FROM json_each(?) AS Wanted INNER JOIN NervePoint ON "
+                       "NervePoint.Id = Wanted.value");
+    for (int depth = 0; !rootIds.isEmpty() && depth <= MaxDepth; ++depth) {
+        const QList<QVariantList> level =
+            rows(statement, QLatin1Char('[') + rootIds.join(QLatin1Char(',')) + QLatin1Char(']'));
+        rootIds.clear();
+        for (const QVariantList& point : level)
+            rootIds.append(point.value(0).toString());
+        statement = QStringLiteral("SELECT NervePoint.* FROM json_each(?) AS Parent INNER JOIN "
+                                   "NervePoint ON NervePoint.ParentPoint = Parent.value");
+    }
 }
 
 } // namespace Tessora::Bench

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 namespace Tessora {
@@ -15,7 +16,8 @@ namespace Tessora::Bench {
 // the experiment owns copies of its manipulation's and its results'
 // morphologies: each owned graph is read again wherever it is owned, with
 // one statement per table, as the record classes read a graph. Each
-// statement is prepared once and run forward-only.
+// statement is prepared once and run forward-only, all of one experiment in
+// one read transaction; nerve point trees are read a level at a time.
 class OwnedRowsReader
 {
 public:
@@ -27,6 +29,7 @@ private:
     void readManipulation(int id);
     void readAction(int id, int depth);
     void readMorphology(int id);
+    void readNervePoints(QStringList rootIds);
     // Runs a statement; returns its rows, reading every column.
     QList<QVariantList> rows(const QString& sql, const QVariant& value);
 
