@@ -74,7 +74,8 @@ bool editTreatmentName(DBElement* record, DB* db, QWidget* tab, ElementEditor::M
     const QString name = UniqueNamePrompt::ask(
         db, tab->parentWidget() ? tab->parentWidget() : tab,
         QCoreApplication::translate("Tessora::ElementListWidget", titles[int(mode)]),
-        QStringLiteral("Treatment"), QStringLiteral("Name"), treatment->name());
+        QStringLiteral("Treatment"), QStringLiteral("Name"), treatment->name(),
+        mode == ElementEditor::Mode::Edit ? treatment->name() : QString());
     if (name.isEmpty())
         return false;
     treatment->setName(name);

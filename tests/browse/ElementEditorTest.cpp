@@ -239,10 +239,14 @@ void ElementEditorTest::treatmentNamesAreUnique_data()
     QTest::newRow("copy") << "copy" << QStringList{"Retinoic acid - copy"}
                           << QStringList{"Copy treatment"} << QStringList{"Retinoic acid - copy"}
                           << "Retinoic acid - copy";
-    QTest::newRow("edit unchanged is refused")
-        << "edit" << QStringList{"Retinoic acid"}
+    // Keeping its own name is no conflict; another's is.
+    QTest::newRow("edit unchanged is kept")
+        << "edit" << QStringList{"Retinoic acid"} << QStringList{"Edit treatment"}
+        << QStringList{"Retinoic acid"} << "Retinoic acid";
+    QTest::newRow("edit to another's name")
+        << "edit" << QStringList{"Heat", "Retinoic acid"}
         << QStringList{"Edit treatment", "Treatment with same name found", "Edit treatment"}
-        << QStringList{"Retinoic acid", "Retinoic acid"} << "Retinoic acid";
+        << QStringList{"Retinoic acid", "Heat"} << "Retinoic acid";
     QTest::newRow("edit") << "edit" << QStringList{"RA 100 ug/g"} << QStringList{"Edit treatment"}
                           << QStringList{"Retinoic acid"} << "RA 100 ug/g";
 }
