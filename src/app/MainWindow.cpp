@@ -121,6 +121,12 @@ void MainWindow::createWidgets()
     }
     connect(m_searchWidget, &SearchWidget::deleteExperiment, m_experimentsWidget,
             &ExperimentsWidget::deleteExperiment);
+    connect(m_searchWidget, &SearchWidget::newManipulation, m_manipulationsWidget,
+            &ManipulationsWidget::newManipulation);
+    connect(m_searchWidget, &SearchWidget::copyManipulation, m_manipulationsWidget,
+            &ManipulationsWidget::copyManipulation);
+    connect(m_searchWidget, &SearchWidget::editManipulation, m_manipulationsWidget,
+            &ManipulationsWidget::editManipulation);
     connect(m_searchWidget, &SearchWidget::deleteManipulation, m_manipulationsWidget,
             &ManipulationsWidget::deleteManipulation);
     connect(m_searchWidget, &SearchWidget::newMorphology, m_morphologiesWidget,

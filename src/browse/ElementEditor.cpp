@@ -2,6 +2,8 @@
 
 #include "Catalogue.h"
 #include "DB.h"
+#include "Manipulation.h"
+#include "ManipulationForm.h"
 #include "Morphology.h"
 #include "MorphologyForm.h"
 #include "Prompt.h"
@@ -42,23 +44,28 @@ bool runForm(DBElement* record, DB* db, QWidget* tab, ElementEditor::Mode)
     return Prompt::instance()->exec(&form) == QDialog::Accepted;
 }
 
-std::unique_ptr<DBElement> newMorphology(Category* category)
+std::unique_ptr<DBElement> newManipulation(Category* category, DB* db)
+{
+    return std::make_unique<Manipulation>(db, category);
+}
+
+std::unique_ptr<DBElement> newMorphology(Category* category, DB*)
 {
     return std::make_unique<Morphology>(category);
 }
 
 // A new species starts in the first category by name.
-std::unique_ptr<DBElement> newSpecies(Category*)
+std::unique_ptr<DBElement> newSpecies(Category*, DB*)
 {
     return std::make_unique<Species>(Catalogue::categories().value(0));
 }
 
-std::unique_ptr<DBElement> newPublication(Category*)
+std::unique_ptr<DBElement> newPublication(Category*, DB*)
 {
     return std::make_unique<Publication>();
 }
 
-std::unique_ptr<DBElement> newTreatment(Category*)
+std::unique_ptr<DBElement> newTreatment(Category*, DB*)
 {
     return std::make_unique<Treatment>();
 }
@@ -83,6 +90,8 @@ bool editTreatmentName(DBElement* record, DB* db, QWidget* tab, ElementEditor::M
 }
 
 const ElementEditor Editors[] = {
+    {ListKind::Manipulations, QT_TRANSLATE_NOOP("Tessora::ElementListWidget", "manipulation"), true,
+     true, newManipulation, copyNamed<Manipulation>, runForm<Manipulation, ManipulationForm>},
     {ListKind::Morphologies, QT_TRANSLATE_NOOP("Tessora::ElementListWidget", "morphology"), true,
      true, newMorphology, copyNamed<Morphology>, runForm<Morphology, MorphologyForm>},
     {ListKind::Treatments, QT_TRANSLATE_NOOP("Tessora::ElementListWidget", "treatment"), false,

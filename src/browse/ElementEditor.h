@@ -36,8 +36,9 @@ struct ElementEditor
     // After New, the list selects the new row and takes the focus; otherwise
     // it is reloaded with no row selected.
     bool selectsNew;
-    // A new record (of that category, when asked for).
-    std::unique_ptr<DBElement> (*create)(Category* category);
+    // A new record (of that category, when asked for); db gives a new
+    // manipulation its starting morphology.
+    std::unique_ptr<DBElement> (*create)(Category* category, DB* db);
     // A copy as a new record, its name (title) ending in " - copy".
     std::unique_ptr<DBElement> (*copy)(const DBElement& record);
     // Lets the user edit the record in memory; true when accepted.

@@ -170,7 +170,7 @@ void ElementListWidget::newElement()
         if (!category)
             return;
     }
-    const std::unique_ptr<DBElement> record = m_editor->create(category);
+    const std::unique_ptr<DBElement> record = m_editor->create(category, m_db);
     const int id = editAndSave(record.get(), ElementEditor::Mode::New);
     if (id <= 0)
         return;

@@ -7,6 +7,21 @@ ManipulationsWidget::ManipulationsWidget(DB* db, QWidget* parent)
 {
 }
 
+void ManipulationsWidget::newManipulation()
+{
+    newElement();
+}
+
+int ManipulationsWidget::copyManipulation(int id)
+{
+    return copyElement(id);
+}
+
+void ManipulationsWidget::editManipulation(int id)
+{
+    editElement(id);
+}
+
 void ManipulationsWidget::deleteManipulation(int id)
 {
     deleteElement(id);

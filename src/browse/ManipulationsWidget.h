@@ -13,6 +13,9 @@ public:
     explicit ManipulationsWidget(DB* db, QWidget* parent = nullptr);
 
 public slots:
+    void newManipulation();
+    int copyManipulation(int id);
+    void editManipulation(int id);
     void deleteManipulation(int id);
 };
 

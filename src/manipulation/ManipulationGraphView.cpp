@@ -134,6 +134,19 @@ EDGAction* ManipulationGraphView::selectedNode() const
     return nodes.size() == 1 ? nodes.first() : nullptr;
 }
 
+ManipulationAction* ManipulationGraphView::selectedAction() const
+{
+    const EDGAction* node = selectedNode();
+    return node ? node->action() : nullptr;
+}
+
+void ManipulationGraphView::selectAction(ManipulationAction* action)
+{
+    scene()->clearSelection();
+    if (EDGAction* node = m_nodes.value(action))
+        node->setSelected(true);
+}
+
 void ManipulationGraphView::updateActions()
 {
     for (QAction* action : actions())
@@ -147,7 +160,7 @@ void ManipulationGraphView::updateActions()
     } else {
         addAction(m_deleteAction);
     }
-    emit signActionSelecChanged(nodes.size() == 1 ? nodes.first()->action() : nullptr);
+    emit signActionSelecChanged(selectedAction());
 }
 
 void ManipulationGraphView::addAction2SelecNode(Kind kind)

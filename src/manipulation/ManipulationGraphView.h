@@ -37,6 +37,10 @@ public:
 
     Manipulation* manipulation() const { return m_manipulation; }
     EDGAction* node(const ManipulationAction* action) const { return m_nodes.value(action); }
+    // The action of the single selected node, or null.
+    ManipulationAction* selectedAction() const;
+    // Selects action's node alone (none for null).
+    void selectAction(ManipulationAction* action);
 
 signals:
     void signManipulationGraphChanged();

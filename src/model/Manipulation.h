@@ -72,6 +72,7 @@ public:
 
 private:
     friend class ManipulationAction;
+    friend class ManipulationSnapshot;
 
     // Loads the tree below the root's common row, input by input with an
     // explicit stack, and lists its actions inputs first.

@@ -131,6 +131,7 @@ protected:
 
 private:
     friend class Manipulation;
+    friend class ManipulationSnapshot;
 
     // Creates an action of the kind, loaded as by the loading constructor.
     static ManipulationAction* load(Kind kind, ManipulationAction* toAction,

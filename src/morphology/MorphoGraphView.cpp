@@ -14,7 +14,7 @@
 #include "MGNervePoint.h"
 #include "MorphoGraphEditing.h"
 #include "Morphology.h"
-#include "MorphologyEditCommand.h"
+#include "SnapshotCommand.h"
 #include "MorphologySnapshot.h"
 #include "Nerve.h"
 #include "Prompt.h"
@@ -146,7 +146,7 @@ void MorphoGraphView::pushEdit(const QString& text, int drag)
     MorphologySnapshot now(m_morphology);
     if (now == *m_settled)
         return;
-    auto* command = new MorphologyEditCommand(
+    auto* command = new SnapshotCommand<MorphologySnapshot>(
         text, *m_settled, now, drag, [this](const MorphologySnapshot& state) { showState(state); });
     *m_settled = std::move(now);
     m_undoStack->push(command);

@@ -6,6 +6,10 @@
 #include "LinkType.h"
 #include "ListFixture.h"
 #include "MGJoint.h"
+#include "Manipulation.h"
+#include "ManipulationForm.h"
+#include "ManipulationGraphView.h"
+#include "ManipulationsWidget.h"
 #include "ModelFixture.h"
 #include "MorphoGraphView.h"
 #include "MorphologiesWidget.h"
@@ -94,6 +98,8 @@ private slots:
     void failedSaveOfNewRecordIsRetried();
     void newSpeciesStartsInTheFirstCategory();
     void copyPublicationAppendsToItsTitle();
+    void manipulationRowNewCopyEdit();
+    void failedManipulationSaveIsRetried();
 
 private:
     QTemporaryDir m_dir;
@@ -471,6 +477,90 @@ void ElementEditorTest::copyPublicationAppendsToItsTitle()
     QCOMPARE(query->value(0).toString(), QStringLiteral("Paper 10, again"));
     QCOMPARE(query->value(1).toInt(), 2001);
     QCOMPARE(query->value(2).toString(), QStringLiteral("https://example.org/paper10"));
+}
+
+// Types a manipulation's name and presses Ok; the dialog's result.
+static int nameManipulationAndOk(QDialog* dialog, const QString& name)
+{
+    auto* form = static_cast<ManipulationForm*>(dialog);
+    form->nameEdit()->setText(name);
+    form->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    return form->result();
+}
+
+void ElementEditorTest::manipulationRowNewCopyEdit()
+{
+    ManipulationsWidget tab(&m_db);
+    tab.refreshList(0);
+    ScriptedPrompt prompt;
+    prompt.stringAnswers << "Salamander";
+    prompt.formAnswers << [](QDialog* dialog) { return nameManipulationAndOk(dialog, "Graft"); };
+    const int before = rows(&m_db, "Manipulation");
+    tab.newManipulation();
+    QCOMPARE(prompt.titles(), QStringList({"Select category", "New manipulation"}));
+    QCOMPARE(rows(&m_db, "Manipulation"), before + 1);
+    const int id = selectedId(tab);
+    QCOMPARE(nameOf(&m_db, "Manipulation", id), QString("Graft"));
+    const Manipulation stored(id, &m_db);
+    QCOMPARE(stored.category()->name(), QString("Salamander"));
+    // A new manipulation starts from the category's "Wild Type" morphology.
+    QCOMPARE(stored.rootAction()->morphology()->id(), m_rows.wildType);
+
+    QString offered;
+    prompt.formAnswers << [&offered](QDialog* dialog) {
+        offered = static_cast<ManipulationForm*>(dialog)->nameEdit()->text();
+        return nameManipulationAndOk(dialog, offered);
+    };
+    const int copy = tab.copyManipulation(id);
+    QCOMPARE(offered, QString("Graft - copy"));
+    QVERIFY(copy > 0 && copy != id);
+    Manipulation copied(copy, &m_db);
+    copied.setName("Graft");
+    QVERIFY(copied.isEqual(stored));
+
+    prompt.formAnswers << [](QDialog* dialog) { return nameManipulationAndOk(dialog, "Cut ten"); };
+    tab.editManipulation(m_rows.cut10);
+    QCOMPARE(prompt.last().title, QString("Edit manipulation"));
+    QCOMPARE(nameOf(&m_db, "Manipulation", m_rows.cut10), QString("Cut ten"));
+    QCOMPARE(rows(&m_db, "Manipulation"), before + 2);
+}
+
+void ElementEditorTest::failedManipulationSaveIsRetried()
+{
+    ScriptedPrompt prompt;
+    prompt.stringAnswers << "Salamander";
+    // The first dialog grows the tree; the file refuses every write meanwhile.
+    prompt.formAnswers << [this](QDialog* dialog) {
+        auto* form = static_cast<ManipulationForm*>(dialog);
+        form->graphView()->selectAction(form->graphView()->manipulation()->rootAction());
+        for (QAction* action : form->graphView()->findChildren<QAction*>())
+            if (action->text() == "Add reverse action")
+                action->trigger();
+        delete m_db.exec("PRAGMA query_only = ON");
+        return nameManipulationAndOk(dialog, "Reversed");
+    };
+    // The second finds the same tree, new again; the file takes writes again.
+    QString title;
+    qsizetype actions = 0;
+    prompt.formAnswers << [this, &title, &actions](QDialog* dialog) {
+        auto* form = static_cast<ManipulationForm*>(dialog);
+        title = form->windowTitle();
+        actions = form->graphView()->manipulation()->actions().size();
+        delete m_db.exec("PRAGMA query_only = OFF");
+        return nameManipulationAndOk(dialog, "Reversed");
+    };
+    ManipulationsWidget tab(&m_db);
+    tab.refreshList(0);
+    const int before = rows(&m_db, "ReverseAction");
+    tab.newManipulation();
+
+    QCOMPARE(prompt.titles(), QStringList({"Select category", "New manipulation",
+                                           "Cannot save manipulation", "New manipulation"}));
+    QVERIFY(prompt.calls.at(2).text.startsWith("The library file could not be written."));
+    QCOMPARE(title, QString("New manipulation"));
+    QCOMPARE(actions, 2);
+    QCOMPARE(nameOf(&m_db, "Manipulation", selectedId(tab)), QString("Reversed"));
+    QCOMPARE(rows(&m_db, "ReverseAction"), before + 1);
 }
 
 TESSORA_TEST_MAIN(ElementEditorTest)

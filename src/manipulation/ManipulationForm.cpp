@@ -1,0 +1,391 @@
+#include "ManipulationForm.h"
+
+#include "AreaDesigner.h"
+#include "Category.h"
+#include "DB.h"
+#include "DialogGeometry.h"
+#include "JoinAction.h"
+#include "JoinDesigner.h"
+#include "Manipulation.h"
+#include "ManipulationGraphView.h"
+#include "ManipulationView.h"
+#include "Morphology.h"
+#include "MorphologyAction.h"
+#include "MorphologyActionDesigner.h"
+#include "Prompt.h"
+#include "RecordedAreaEdits.h"
+#include "ReverseAction.h"
+#include "ReverseDesigner.h"
+#include "SnapshotCommand.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QToolButton>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+namespace Tessora {
+
+namespace {
+
+using Kind = ManipulationAction::Kind;
+
+const char* const SettingsGroup = "ManipulationForm";
+
+// The area kinds, in the order of their panes.
+constexpr Kind AreaKinds[] = {Kind::Remove, Kind::Crop, Kind::Relocate, Kind::Irradiation};
+
+QIcon silk(const char* name)
+{
+    return QIcon(QStringLiteral(":/Images/famfamfam_silk_icons/%1.png").arg(QLatin1String(name)));
+}
+
+} // namespace
+
+ManipulationForm::ManipulationForm(Manipulation* manipulation, DB* db, QWidget* parent)
+    : QDialog(parent, Qt::Window), m_manipulation(manipulation), m_db(db),
+      m_undoStack(new QUndoStack(this)), m_settled(manipulation)
+{
+    resize(600, 600);
+    if (m_manipulation->id() > 0) {
+        setWindowTitle(tr("Edit manipulation"));
+        m_storedName = m_manipulation->name();
+    } else {
+        setWindowTitle(tr("New manipulation"));
+    }
+
+    const QString categoryName =
+        m_manipulation->category() ? m_manipulation->category()->name() : QString();
+    m_categoryEdit = new QLineEdit(categoryName);
+    m_categoryEdit->setReadOnly(true);
+    m_categoryEdit->setEnabled(false);
+    m_categoryEdit->setFixedWidth(m_categoryEdit->fontMetrics().horizontalAdvance(categoryName) +
+                                  8);
+    auto* categoryLabel = new QLabel(tr("Category:"));
+    categoryLabel->setBuddy(m_categoryEdit);
+    m_nameEdit = new QLineEdit(m_manipulation->name());
+    auto* nameLabel = new QLabel(tr("Name:"));
+    nameLabel->setBuddy(m_nameEdit);
+
+    m_graphView = new ManipulationGraphView(m_manipulation, m_db, this);
+    createDesigners();
+    createHistory();
+
+    auto* graphSide = new QWidget;
+    auto* graphLayout = new QVBoxLayout(graphSide);
+    graphLayout->setContentsMargins(0, 0, 0, 0);
+    graphLayout->addWidget(new QLabel(tr("Manipulation:")));
+    graphLayout->addWidget(m_graphView);
+    m_splitter = new QSplitter(Qt::Horizontal);
+    m_splitter->setOpaqueResize(false);
+    m_splitter->addWidget(graphSide);
+    m_splitter->addWidget(createPanes());
+    m_splitter->setSizes({100, 100});
+
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(categoryLabel);
+    row->addWidget(m_categoryEdit);
+    row->addWidget(nameLabel);
+    row->addWidget(m_nameEdit, 1);
+    row->addWidget(m_undoButton);
+    row->addWidget(m_redoButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addSpacing(10);
+    layout->addWidget(m_splitter);
+    layout->addSpacing(10);
+    layout->addWidget(buttons);
+
+    connect(m_nameEdit, &QLineEdit::editingFinished, this, &ManipulationForm::nameChanged);
+    connect(m_graphView, &ManipulationGraphView::signActionSelecChanged, this,
+            &ManipulationForm::actionSelecChanged);
+    connect(m_graphView, &ManipulationGraphView::signManipulationGraphChanged, m_view,
+            &ManipulationView::updateManipulation);
+    connect(m_graphView, &ManipulationGraphView::signManipulationGraphChanged, this,
+            [this] { recordEdit(tr("Change actions")); });
+    connect(m_morphologyDesigner, &MorphologyActionDesigner::morphologyChanged, this,
+            &ManipulationForm::morphologyHasChanged);
+    connect(m_morphologyDesigner, &MorphologyActionDesigner::morphologySelectedChanged, this,
+            [this] { recordEdit(tr("Change morphology")); });
+    connect(buttons, &QDialogButtonBox::accepted, this, &ManipulationForm::formAccepted);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    for (const Pane& pane : std::as_const(m_panes))
+        pane.widget->setVisible(!pane.kind);
+    m_view->setManipulation(m_manipulation);
+    DialogGeometry::restore(this, SettingsGroup, size());
+}
+
+ManipulationForm::~ManipulationForm()
+{
+    DialogGeometry::save(this, SettingsGroup);
+    // The designers show actions that the undo history may hold alone.
+    m_graphView->disconnect(this);
+}
+
+void ManipulationForm::createDesigners()
+{
+    m_edits = std::make_unique<RecordedAreaEdits>(
+        [this](const QString& text, bool dragStep) { recordEdit(text, dragStep); });
+    m_view = new ManipulationView(this);
+    m_morphologyDesigner = new MorphologyActionDesigner(m_db, m_manipulation->category(), this);
+    for (Kind kind : AreaKinds) {
+        auto* designer = new AreaDesigner(kind, this);
+        designer->setEdits(m_edits.get());
+        designer->viewport()->installEventFilter(this);
+        m_areaDesigners.append(designer);
+    }
+    m_joinDesigner = new JoinDesigner(this);
+    m_joinDesigner->setEdits(m_edits.get());
+    m_joinDesigner->viewport()->installEventFilter(this);
+    m_reverseDesigner = new ReverseDesigner(this);
+}
+
+QWidget* ManipulationForm::createPanes()
+{
+    auto* panes = new QWidget;
+    auto* layout = new QHBoxLayout(panes);
+    layout->setContentsMargins(0, 0, 0, 0);
+    addPane(tr("Resultant piece:"), m_view, std::nullopt, nullptr, [] {});
+    addPane(
+        tr("Morphology selector:"), m_morphologyDesigner, Kind::Morphology,
+        [this](ManipulationAction* action) {
+            m_morphologyDesigner->setMorphologyAction(static_cast<MorphologyAction*>(action));
+        },
+        [this] { m_morphologyDesigner->clear(); });
+    const char* const areaCaptions[] = {QT_TR_NOOP("Remove action:"), QT_TR_NOOP("Crop action:"),
+                                        QT_TR_NOOP("Relocate action:"),
+                                        QT_TR_NOOP("Irradiation action:")};
+    auto addAreaPane = [&](int index) {
+        AreaDesigner* designer = m_areaDesigners.at(index);
+        addPane(
+            tr(areaCaptions[index]), designer, AreaKinds[index],
+            [designer](ManipulationAction* action) { designer->setAreaAction(action); },
+            [designer] { designer->clear(); });
+    };
+    addAreaPane(0);
+    addAreaPane(1);
+    addPane(
+        tr("Join action:"), m_joinDesigner, Kind::Join,
+        [this](ManipulationAction* action) {
+            m_joinDesigner->setJoinAction(static_cast<JoinAction*>(action));
+        },
+        [this] { m_joinDesigner->clear(); });
+    addAreaPane(2);
+    addAreaPane(3);
+    addPane(
+        tr("Reverse action:"), m_reverseDesigner, Kind::Reverse,
+        [this](ManipulationAction* action) {
+            m_reverseDesigner->setReverseAction(static_cast<ReverseAction*>(action));
+        },
+        [this] { m_reverseDesigner->clear(); });
+    for (const Pane& pane : std::as_const(m_panes))
+        layout->addWidget(pane.widget);
+    return panes;
+}
+
+void ManipulationForm::addPane(const QString& caption, QWidget* designer, std::optional<Kind> kind,
+                               std::function<void(ManipulationAction*)> show,
+                               std::function<void()> clear)
+{
+    auto* widget = new QWidget;
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new QLabel(caption));
+    layout->addWidget(designer);
+    m_panes.append({widget, kind, std::move(show), std::move(clear)});
+}
+
+void ManipulationForm::createHistory()
+{
+    QAction* undo = m_undoStack->createUndoAction(this);
+    undo->setIcon(silk("arrow_undo"));
+    undo->setShortcut(QKeySequence::Undo);
+    QAction* redo = m_undoStack->createRedoAction(this);
+    redo->setIcon(silk("arrow_redo"));
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence::Redo});
+    addAction(undo);
+    addAction(redo);
+    m_undoButton = historyButton(undo);
+    m_redoButton = historyButton(redo);
+}
+
+QToolButton* ManipulationForm::historyButton(QAction* action)
+{
+    auto* button = new QToolButton;
+    button->setDefaultAction(action);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setAutoRaise(true);
+    return button;
+}
+
+AreaDesigner* ManipulationForm::areaDesigner(Kind kind) const
+{
+    for (AreaDesigner* designer : m_areaDesigners)
+        if (designer->kind() == kind)
+            return designer;
+    return nullptr;
+}
+
+QWidget* ManipulationForm::pane(std::optional<Kind> kind) const
+{
+    for (const Pane& pane : m_panes)
+        if (pane.kind == kind)
+            return pane.widget;
+    return nullptr;
+}
+
+bool ManipulationForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress)
+        ++m_press;
+    return QDialog::eventFilter(watched, event);
+}
+
+void ManipulationForm::recordEdit(const QString& text, bool dragStep)
+{
+    ManipulationSnapshot now(m_manipulation);
+    if (now == m_settled)
+        return;
+    auto* command = new SnapshotCommand<ManipulationSnapshot>(
+        text, m_settled, now, dragStep ? m_press : -1,
+        [this](const ManipulationSnapshot& state) { showState(state); });
+    m_settled = std::move(now);
+    m_undoStack->push(command);
+}
+
+void ManipulationForm::showState(const ManipulationSnapshot& state)
+{
+    ManipulationAction* selected = m_graphView->selectedAction();
+    state.restore(m_manipulation, m_db);
+    m_settled = state;
+    if (m_nameEdit->text() != m_manipulation->name())
+        m_nameEdit->setText(m_manipulation->name());
+    m_graphView->setManipulation(m_manipulation);
+    if (selected && selected->manipulation() == m_manipulation)
+        m_graphView->selectAction(selected);
+    else
+        actionSelecChanged(nullptr);
+}
+
+void ManipulationForm::actionSelecChanged(ManipulationAction* action)
+{
+    for (const Pane& pane : std::as_const(m_panes)) {
+        if (!pane.kind || (action && *pane.kind == action->kind()))
+            continue;
+        pane.widget->hide();
+        pane.clear();
+    }
+    QWidget* piece = pane();
+    if (!action) {
+        piece->show();
+        m_view->setManipulation(m_manipulation);
+        return;
+    }
+    piece->hide();
+    m_view->clear();
+    for (const Pane& pane : std::as_const(m_panes)) {
+        if (pane.kind == action->kind()) {
+            pane.widget->show();
+            pane.show(action);
+        }
+    }
+}
+
+void ManipulationForm::morphologyHasChanged(int morphologyId)
+{
+    reloadSelectorsOf(morphologyId);
+    // A copied or new morphology is now the selector's.
+    recordEdit(tr("Change morphology"));
+    emit morphologyChanged(morphologyId);
+}
+
+void ManipulationForm::reloadSelectorsOf(int morphologyId)
+{
+    const ManipulationAction* shown = m_morphologyDesigner->morphologyAction();
+    for (ManipulationAction* action : m_manipulation->actions()) {
+        if (action == shown || action->kind() != Kind::Morphology || !action->morphology() ||
+            action->morphology()->id() != morphologyId)
+            continue;
+        static_cast<MorphologyAction*>(action)->setMorphology(new Morphology(morphologyId, m_db));
+    }
+}
+
+void ManipulationForm::nameChanged()
+{
+    if (m_nameEdit->text() == m_manipulation->name())
+        return;
+    m_manipulation->setName(m_nameEdit->text());
+    recordEdit(tr("Rename"));
+}
+
+ManipulationAction* ManipulationForm::unstoredSelector() const
+{
+    if (!m_manipulation->rootAction())
+        return nullptr;
+    for (ManipulationAction* action : m_manipulation->rootAction()->subtree()) {
+        if (action->kind() == Kind::Morphology &&
+            (!action->morphology() || action->morphology()->id() <= 0))
+            return action;
+    }
+    return nullptr;
+}
+
+bool ManipulationForm::nameIsAccepted()
+{
+    Prompt* prompt = Prompt::instance();
+    const QString name = m_manipulation->name();
+    if (name.isEmpty()) {
+        prompt->message(this, Prompt::Icon::Warning, tr("Name is empty"),
+                        tr("The name of a manipulation cannot be left blank. Please, specify a "
+                           "name for the manipulation."),
+                        QMessageBox::Ok);
+        m_nameEdit->setFocus();
+        return false;
+    }
+    if (m_manipulation->id() > 0 && name == m_storedName)
+        return true;
+    const QVariant category =
+        m_manipulation->category() ? QVariant(m_manipulation->category()->id()) : QVariant();
+    if (m_db->exists(QStringLiteral("Manipulation"), QStringLiteral("Name"), name,
+                     QStringLiteral("Category"), category)) {
+        prompt->message(this, Prompt::Icon::Warning, tr("Manipulation with same name found"),
+                        tr("The database already contains a manipulation with the same name in "
+                           "this category. Please, specify a different name for this "
+                           "manipulation."),
+                        QMessageBox::Ok);
+        m_nameEdit->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void ManipulationForm::formAccepted()
+{
+    // The edit reports its text when it loses focus; Ok may come first.
+    nameChanged();
+    if (!nameIsAccepted())
+        return;
+    // Such a selector would make the save fail: the library has no
+    // morphology of the category to start from.
+    if (ManipulationAction* selector = unstoredSelector()) {
+        Prompt::instance()->message(
+            this, Prompt::Icon::Warning, tr("Morphology not stored"),
+            tr("A morphology selector of this manipulation has no stored morphology. Please, "
+               "choose a morphology of the category for it, or create one with New."),
+            QMessageBox::Ok);
+        m_graphView->selectAction(selector);
+        return;
+    }
+    accept();
+}
+
+} // namespace Tessora
