@@ -2,6 +2,8 @@
 
 #include "Catalogue.h"
 #include "DB.h"
+#include "Experiment.h"
+#include "ExperimentForm.h"
 #include "Manipulation.h"
 #include "ManipulationForm.h"
 #include "Morphology.h"
@@ -42,6 +44,11 @@ bool runForm(DBElement* record, DB* db, QWidget* tab, ElementEditor::Mode)
 {
     Form form(static_cast<Record*>(record), db, tab);
     return Prompt::instance()->exec(&form) == QDialog::Accepted;
+}
+
+std::unique_ptr<DBElement> newExperiment(Category*, DB*)
+{
+    return std::make_unique<Experiment>();
 }
 
 std::unique_ptr<DBElement> newManipulation(Category* category, DB* db)
@@ -90,6 +97,8 @@ bool editTreatmentName(DBElement* record, DB* db, QWidget* tab, ElementEditor::M
 }
 
 const ElementEditor Editors[] = {
+    {ListKind::Experiments, QT_TRANSLATE_NOOP("Tessora::ElementListWidget", "experiment"), false,
+     true, newExperiment, copyNamed<Experiment>, runForm<Experiment, ExperimentForm>},
     {ListKind::Manipulations, QT_TRANSLATE_NOOP("Tessora::ElementListWidget", "manipulation"), true,
      true, newManipulation, copyNamed<Manipulation>, runForm<Manipulation, ManipulationForm>},
     {ListKind::Morphologies, QT_TRANSLATE_NOOP("Tessora::ElementListWidget", "morphology"), true,
