@@ -1,7 +1,6 @@
 #include "ManipulationForm.h"
 
 #include "AreaDesigner.h"
-#include "Category.h"
 #include "DB.h"
 #include "DialogGeometry.h"
 #include "JoinAction.h"
@@ -13,12 +12,12 @@
 #include "MorphologyAction.h"
 #include "MorphologyActionDesigner.h"
 #include "Prompt.h"
+#include "RecordFormHeader.h"
 #include "RecordedAreaEdits.h"
 #include "ReverseAction.h"
 #include "ReverseDesigner.h"
 #include "SnapshotCommand.h"
 
-#include <QAction>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -40,11 +39,6 @@ const char* const SettingsGroup = "ManipulationForm";
 // The area kinds, in the order of their panes.
 constexpr Kind AreaKinds[] = {Kind::Remove, Kind::Crop, Kind::Relocate, Kind::Irradiation};
 
-QIcon silk(const char* name)
-{
-    return QIcon(QStringLiteral(":/Images/famfamfam_silk_icons/%1.png").arg(QLatin1String(name)));
-}
-
 } // namespace
 
 ManipulationForm::ManipulationForm(Manipulation* manipulation, DB* db, QWidget* parent)
@@ -59,22 +53,11 @@ ManipulationForm::ManipulationForm(Manipulation* manipulation, DB* db, QWidget* 
         setWindowTitle(tr("New manipulation"));
     }
 
-    const QString categoryName =
-        m_manipulation->category() ? m_manipulation->category()->name() : QString();
-    m_categoryEdit = new QLineEdit(categoryName);
-    m_categoryEdit->setReadOnly(true);
-    m_categoryEdit->setEnabled(false);
-    m_categoryEdit->setFixedWidth(m_categoryEdit->fontMetrics().horizontalAdvance(categoryName) +
-                                  8);
-    auto* categoryLabel = new QLabel(tr("Category:"));
-    categoryLabel->setBuddy(m_categoryEdit);
-    m_nameEdit = new QLineEdit(m_manipulation->name());
-    auto* nameLabel = new QLabel(tr("Name:"));
-    nameLabel->setBuddy(m_nameEdit);
-
+    m_header = std::make_unique<RecordFormHeader>(this, m_manipulation->category(),
+                                                  m_manipulation->name());
     m_graphView = new ManipulationGraphView(m_manipulation, m_db, this);
     createDesigners();
-    createHistory();
+    m_header->addHistory(m_undoStack);
 
     auto* graphSide = new QWidget;
     auto* graphLayout = new QVBoxLayout(graphSide);
@@ -90,21 +73,14 @@ ManipulationForm::ManipulationForm(Manipulation* manipulation, DB* db, QWidget* 
     auto* buttons =
         new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal);
 
-    auto* row = new QHBoxLayout;
-    row->addWidget(categoryLabel);
-    row->addWidget(m_categoryEdit);
-    row->addWidget(nameLabel);
-    row->addWidget(m_nameEdit, 1);
-    row->addWidget(m_undoButton);
-    row->addWidget(m_redoButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(row);
+    layout->addLayout(m_header->row());
     layout->addSpacing(10);
     layout->addWidget(m_splitter);
     layout->addSpacing(10);
     layout->addWidget(buttons);
 
-    connect(m_nameEdit, &QLineEdit::editingFinished, this, &ManipulationForm::nameChanged);
+    connect(nameEdit(), &QLineEdit::editingFinished, this, &ManipulationForm::nameChanged);
     connect(m_graphView, &ManipulationGraphView::signActionSelecChanged, this,
             &ManipulationForm::actionSelecChanged);
     connect(m_graphView, &ManipulationGraphView::signManipulationGraphChanged, m_view,
@@ -204,27 +180,19 @@ void ManipulationForm::addPane(const QString& caption, QWidget* designer, std::o
     m_panes.append({widget, kind, std::move(show), std::move(clear)});
 }
 
-void ManipulationForm::createHistory()
+QLineEdit* ManipulationForm::nameEdit() const
 {
-    QAction* undo = m_undoStack->createUndoAction(this);
-    undo->setIcon(silk("arrow_undo"));
-    undo->setShortcut(QKeySequence::Undo);
-    QAction* redo = m_undoStack->createRedoAction(this);
-    redo->setIcon(silk("arrow_redo"));
-    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence::Redo});
-    addAction(undo);
-    addAction(redo);
-    m_undoButton = historyButton(undo);
-    m_redoButton = historyButton(redo);
+    return m_header->nameEdit();
 }
 
-QToolButton* ManipulationForm::historyButton(QAction* action)
+QToolButton* ManipulationForm::undoButton() const
 {
-    auto* button = new QToolButton;
-    button->setDefaultAction(action);
-    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    button->setAutoRaise(true);
-    return button;
+    return m_header->undoButton();
+}
+
+QToolButton* ManipulationForm::redoButton() const
+{
+    return m_header->redoButton();
 }
 
 AreaDesigner* ManipulationForm::areaDesigner(Kind kind) const
@@ -267,8 +235,8 @@ void ManipulationForm::showState(const ManipulationSnapshot& state)
     ManipulationAction* selected = m_graphView->selectedAction();
     state.restore(m_manipulation, m_db);
     m_settled = state;
-    if (m_nameEdit->text() != m_manipulation->name())
-        m_nameEdit->setText(m_manipulation->name());
+    if (nameEdit()->text() != m_manipulation->name())
+        nameEdit()->setText(m_manipulation->name());
     m_graphView->setManipulation(m_manipulation);
     if (selected && selected->manipulation() == m_manipulation)
         m_graphView->selectAction(selected);
@@ -321,9 +289,9 @@ void ManipulationForm::reloadSelectorsOf(int morphologyId)
 
 void ManipulationForm::nameChanged()
 {
-    if (m_nameEdit->text() == m_manipulation->name())
+    if (nameEdit()->text() == m_manipulation->name())
         return;
-    m_manipulation->setName(m_nameEdit->text());
+    m_manipulation->setName(nameEdit()->text());
     recordEdit(tr("Rename"));
 }
 
@@ -339,40 +307,19 @@ ManipulationAction* ManipulationForm::unstoredSelector() const
     return nullptr;
 }
 
-bool ManipulationForm::nameIsAccepted()
-{
-    Prompt* prompt = Prompt::instance();
-    const QString name = m_manipulation->name();
-    if (name.isEmpty()) {
-        prompt->message(this, Prompt::Icon::Warning, tr("Name is empty"),
-                        tr("The name of a manipulation cannot be left blank. Please, specify a "
-                           "name for the manipulation."),
-                        QMessageBox::Ok);
-        m_nameEdit->setFocus();
-        return false;
-    }
-    if (m_manipulation->id() > 0 && name == m_storedName)
-        return true;
-    const QVariant category =
-        m_manipulation->category() ? QVariant(m_manipulation->category()->id()) : QVariant();
-    if (m_db->exists(QStringLiteral("Manipulation"), QStringLiteral("Name"), name,
-                     QStringLiteral("Category"), category)) {
-        prompt->message(this, Prompt::Icon::Warning, tr("Manipulation with same name found"),
-                        tr("The database already contains a manipulation with the same name in "
-                           "this category. Please, specify a different name for this "
-                           "manipulation."),
-                        QMessageBox::Ok);
-        m_nameEdit->setFocus();
-        return false;
-    }
-    return true;
-}
-
 void ManipulationForm::formAccepted()
 {
     // The edit reports its text when it loses focus; Ok may come first.
     nameChanged();
-    if (!nameIsAccepted())
+    const QString name = m_manipulation->name();
+    const RecordFormHeader::NameTexts texts{
+        tr("The name of a manipulation cannot be left blank. Please, specify a name for the "
+           "manipulation."),
+        tr("Manipulation with same name found"),
+        tr("The database already contains a manipulation with the same name in this category. "
+           "Please, specify a different name for this manipulation.")};
+    if (!m_header->acceptsName(m_db, "Manipulation", m_manipulation->category(), name,
+                               m_manipulation->id() > 0 && name == m_storedName, texts))
         return;
     // Such a selector would make the save fail: the library has no
     // morphology of the category to start from.

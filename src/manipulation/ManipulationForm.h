@@ -25,6 +25,7 @@ class ManipulationGraphView;
 class ManipulationView;
 class MorphologyActionDesigner;
 class RecordedAreaEdits;
+class RecordFormHeader;
 class ReverseDesigner;
 
 // The dialog in which one manipulation is designed: its fixed category, its
@@ -41,7 +42,7 @@ public:
     ManipulationForm(Manipulation* manipulation, DB* db, QWidget* parent);
     ~ManipulationForm() override;
 
-    QLineEdit* nameEdit() const { return m_nameEdit; }
+    QLineEdit* nameEdit() const;
     ManipulationGraphView* graphView() const { return m_graphView; }
     ManipulationView* manipulationView() const { return m_view; }
     MorphologyActionDesigner* morphologyDesigner() const { return m_morphologyDesigner; }
@@ -53,8 +54,8 @@ public:
     QWidget* pane(std::optional<ManipulationAction::Kind> kind = std::nullopt) const;
     QSplitter* splitter() const { return m_splitter; }
     QUndoStack* undoStack() const { return m_undoStack; }
-    QToolButton* undoButton() const { return m_undoButton; }
-    QToolButton* redoButton() const { return m_redoButton; }
+    QToolButton* undoButton() const;
+    QToolButton* redoButton() const;
 
 signals:
     void morphologyChanged(int morphologyId);
@@ -84,8 +85,6 @@ private:
     void addPane(const QString& caption, QWidget* designer,
                  std::optional<ManipulationAction::Kind> kind,
                  std::function<void(ManipulationAction*)> show, std::function<void()> clear);
-    void createHistory();
-    QToolButton* historyButton(QAction* action);
     // Puts what changed since the last record on the undo stack.
     void recordEdit(const QString& text, bool dragStep = false);
     void showState(const ManipulationSnapshot& state);
@@ -94,12 +93,10 @@ private:
     void reloadSelectorsOf(int morphologyId);
     // A selector without a stored morphology, which could not be saved.
     ManipulationAction* unstoredSelector() const;
-    bool nameIsAccepted();
 
     Manipulation* m_manipulation;
     DB* m_db;
-    QLineEdit* m_categoryEdit;
-    QLineEdit* m_nameEdit;
+    std::unique_ptr<RecordFormHeader> m_header;
     QString m_storedName;
     ManipulationGraphView* m_graphView;
     ManipulationView* m_view;
@@ -111,8 +108,6 @@ private:
     QSplitter* m_splitter;
 
     QUndoStack* m_undoStack;
-    QToolButton* m_undoButton;
-    QToolButton* m_redoButton;
     std::unique_ptr<RecordedAreaEdits> m_edits;
     // The manipulation as the undo stack last left it.
     ManipulationSnapshot m_settled;

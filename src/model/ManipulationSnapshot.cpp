@@ -11,18 +11,6 @@ namespace Tessora {
 
 namespace {
 
-void setRemoved(DBElementData& data, const QList<DBElement*>& removed)
-{
-    data.takeRemoved();
-    for (DBElement* element : removed)
-        data.markRemoved(element);
-}
-
-template <class Part> QList<DBElement*> asElements(const QList<Part*>& parts)
-{
-    return QList<DBElement*>(parts.cbegin(), parts.cend());
-}
-
 // The actions a manipulation holds, in its tree or waiting to be deleted.
 QList<ManipulationAction*> knownActions(const QList<ManipulationAction*>& live,
                                         const QList<DBElement*>& removed)
@@ -90,7 +78,7 @@ void ManipulationSnapshot::restore(Manipulation* manipulation, DB* db) const
     manipulation->m_name = m_name;
     manipulation->m_root = m_root;
     manipulation->m_actions = m_actions;
-    setRemoved(manipulation->m_data, removed);
+    manipulation->m_data.setRemovedElements(removed);
 
     for (auto it = m_actionStates.cbegin(); it != m_actionStates.cend(); ++it) {
         ManipulationAction* action = it.key();
@@ -109,7 +97,7 @@ void ManipulationSnapshot::restore(Manipulation* manipulation, DB* db) const
                 removedPoints.append(point);
         }
         action->m_areaPoints = it->points;
-        setRemoved(action->m_kindData, removedPoints);
+        action->m_kindData.setRemovedElements(removedPoints);
         if (action->inputCount() == 0 && it->manipulation) {
             const int heldId = action->m_morphology ? action->m_morphology->id() : 0;
             if (heldId != it->morphologyId || !wasLive.contains(action))

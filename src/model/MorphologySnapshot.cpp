@@ -11,22 +11,6 @@
 
 namespace Tessora {
 
-namespace {
-
-void setRemoved(DBElementData& data, const QList<DBElement*>& removed)
-{
-    data.takeRemoved();
-    for (DBElement* element : removed)
-        data.markRemoved(element);
-}
-
-template <class Part> QList<DBElement*> asElements(const QList<Part*>& parts)
-{
-    return QList<DBElement*>(parts.cbegin(), parts.cend());
-}
-
-} // namespace
-
 MorphologySnapshot::MorphologySnapshot(const Morphology* morphology)
     : m_name(morphology->m_name), m_joints(morphology->m_joints), m_links(morphology->m_links),
       m_removed(morphology->m_data.removedElements())
@@ -89,14 +73,14 @@ void MorphologySnapshot::restore(Morphology* morphology) const
     morphology->m_name = m_name;
     morphology->m_joints = m_joints;
     morphology->m_links = m_links;
-    setRemoved(morphology->m_data, m_removed);
+    morphology->m_data.setRemovedElements(m_removed);
     for (auto it = m_jointStates.cbegin(); it != m_jointStates.cend(); ++it) {
         Joint* joint = it.key();
         joint->m_morphology = it->morphology;
         joint->m_params = it->params;
         joint->m_links = it->links;
         joint->m_subJoint = it->subJoint;
-        setRemoved(joint->m_data, m_owned.value(joint).removed);
+        joint->m_data.setRemovedElements(m_owned.value(joint).removed);
     }
     for (auto it = m_paramStates.cbegin(); it != m_paramStates.cend(); ++it) {
         it.key()->setParamInd(it->index);
@@ -117,7 +101,7 @@ void MorphologySnapshot::restore(Morphology* morphology) const
         for (DBElement* nerve : it->nerves)
             link->m_nerves.append(static_cast<Nerve*>(nerve));
         link->m_subJoints = it->subJoints;
-        setRemoved(link->m_data, m_owned.value(link).removed);
+        link->m_data.setRemovedElements(m_owned.value(link).removed);
     }
     for (auto it = m_subJointStates.cbegin(); it != m_subJointStates.cend(); ++it) {
         it.key()->m_link = it->link;
@@ -133,13 +117,13 @@ void MorphologySnapshot::restore(Morphology* morphology) const
     }
     for (auto it = m_owned.cbegin(); it != m_owned.cend(); ++it)
         if (auto* nerve = dynamic_cast<Nerve*>(it.key()))
-            setRemoved(nerve->m_data, it->removed);
+            nerve->m_data.setRemovedElements(it->removed);
     for (auto it = m_pointStates.cbegin(); it != m_pointStates.cend(); ++it) {
         NervePoint* point = it.key();
         point->m_dist = it->dist;
         point->m_ang = it->ang;
         point->m_children = it->children;
-        setRemoved(point->m_data, m_owned.value(point).removed);
+        point->m_data.setRemovedElements(m_owned.value(point).removed);
     }
     // A part made since this snapshot has just left the list that held it,
     // unless what held it is itself such a part and still holds it.

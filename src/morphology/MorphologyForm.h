@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <memory>
 
 class QLineEdit;
 class QSplitter;
@@ -13,6 +14,7 @@ class DB;
 class MorphoGraphView;
 class Morphology;
 class MorphologyView;
+class RecordFormHeader;
 
 // The dialog in which one morphology is created or edited: its fixed
 // category, its name, and its graph beside the live cartoon, with undo and
@@ -28,10 +30,10 @@ public:
 
     MorphoGraphView* graphView() const { return m_graphView; }
     MorphologyView* cartoonView() const { return m_cartoonView; }
-    QLineEdit* nameEdit() const { return m_nameEdit; }
+    QLineEdit* nameEdit() const;
     QSplitter* splitter() const { return m_splitter; }
-    QToolButton* undoButton() const { return m_undoButton; }
-    QToolButton* redoButton() const { return m_redoButton; }
+    QToolButton* undoButton() const;
+    QToolButton* redoButton() const;
 
 private slots:
     void nameChanged();
@@ -41,20 +43,17 @@ private slots:
     void showName();
 
 private:
-    QToolButton* historyButton(QAction* action);
     void readSettings();
     void writeSettings();
 
     Morphology* m_morphology;
     DB* m_db;
     QString m_openingName;
-    QLineEdit* m_categoryEdit;
-    QLineEdit* m_nameEdit;
     MorphoGraphView* m_graphView;
     MorphologyView* m_cartoonView;
+    std::unique_ptr<RecordFormHeader> m_header;
+    QLineEdit* m_nameEdit;
     QSplitter* m_splitter;
-    QToolButton* m_undoButton;
-    QToolButton* m_redoButton;
 };
 
 } // namespace Tessora

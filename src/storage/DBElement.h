@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 namespace Tessora {
 
 class DB;
@@ -18,5 +20,12 @@ public:
     // Deletes the record's row and the rows of everything it owns.
     virtual bool remove() = 0;
 };
+
+// A list of parts as the records they are, for code that treats parts of any
+// kind alike (removed lists, snapshots).
+template <class Part> QList<DBElement*> asElements(const QList<Part*>& parts)
+{
+    return QList<DBElement*>(parts.cbegin(), parts.cend());
+}
 
 } // namespace Tessora

@@ -132,6 +132,9 @@ public:
     // Hands the removed elements to the caller, who then owns them.
     QList<DBElement*> takeRemoved() { return std::exchange(m_removed, {}); }
     const QList<DBElement*>& removedElements() const { return m_removed; }
+    // Replaces the removed elements without freeing any: an editor's undo
+    // puts back lists it took before.
+    void setRemovedElements(const QList<DBElement*>& removed) { m_removed = removed; }
     void beginRemove();
     void endRemove(bool ok);
     bool removeSelf();

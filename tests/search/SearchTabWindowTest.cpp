@@ -219,9 +219,13 @@ void SearchTabWindowTest::newCopyAndEditGoThroughTheListTabs()
     tab->copySelected();
     tab->search(2, 0, 0, QString());
     tab->newElement();
-    // The copy and the new morphology were cancelled in their first dialogs.
-    QCOMPARE(m_prompt->titles(),
-             (QStringList{"Edit treatment", "Copy treatment", "Select category"}));
+    tab->search(1, 0, 0, QString());
+    QVERIFY(clickRow(view, shownRows(view).first()));
+    tab->editSelected();
+    // The copy, the new morphology and the manipulation were cancelled in
+    // their first dialogs.
+    QCOMPARE(m_prompt->titles(), (QStringList{"Edit treatment", "Copy treatment",
+                                              "Select category", "Edit manipulation"}));
     QCOMPARE(m_prompt->calls.at(1).initial, renamed + QStringLiteral(" - copy"));
 }
 
