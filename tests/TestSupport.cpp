@@ -9,6 +9,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QProcess>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <algorithm>
 #include <memory>
@@ -99,6 +100,17 @@ bool breakIndex(const QString& path)
                                                 "'IX_Damage', 'Treatment', %1, 'CREATE INDEX "
                                                 "IX_Damage ON Treatment(Name)')")
                                      .arg(rootPage)});
+}
+
+bool clickOwnButton(QWidget* widget, const QString& text)
+{
+    for (QPushButton* button : widget->findChildren<QPushButton*>()) {
+        if (button->text() == text && button->parentWidget() == widget) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
 }
 
 QStringList sceneTexts(const QGraphicsScene* scene)

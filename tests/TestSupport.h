@@ -5,6 +5,7 @@
 #include <QtTest>
 
 class QGraphicsScene;
+class QWidget;
 
 namespace Tessora::Test {
 
@@ -31,6 +32,10 @@ QByteArray fileContents(const QString& path);
 // The texts of the scene's text items, from the top of a view whose y axis
 // points up to its bottom.
 QStringList sceneTexts(const QGraphicsScene* scene);
+
+// Clicks the button labelled text that widget holds itself (not one of the
+// widgets inside it); false when there is none.
+bool clickOwnButton(QWidget* widget, const QString& text);
 
 // Runs tessora-cli with the arguments; returns its exit code and fills the
 // captured outputs.

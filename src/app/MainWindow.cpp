@@ -119,6 +119,12 @@ void MainWindow::createWidgets()
         connect(tab, &ElementListWidget::search, m_searchWidget,
                 qOverload<int, int, int, const QString&>(&SearchWidget::search));
     }
+    connect(m_searchWidget, &SearchWidget::newExperiment, m_experimentsWidget,
+            &ExperimentsWidget::newExperiment);
+    connect(m_searchWidget, &SearchWidget::copyExperiment, m_experimentsWidget,
+            &ExperimentsWidget::copyExperiment);
+    connect(m_searchWidget, &SearchWidget::editExperiment, m_experimentsWidget,
+            &ExperimentsWidget::editExperiment);
     connect(m_searchWidget, &SearchWidget::deleteExperiment, m_experimentsWidget,
             &ExperimentsWidget::deleteExperiment);
     connect(m_searchWidget, &SearchWidget::newManipulation, m_manipulationsWidget,

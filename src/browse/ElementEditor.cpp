@@ -2,6 +2,8 @@
 
 #include "Catalogue.h"
 #include "DB.h"
+#include "Experiment.h"
+#include "ExperimentForm.h"
 #include "Manipulation.h"
 #include "ManipulationForm.h"
 #include "Morphology.h"
@@ -44,6 +46,11 @@ bool runForm(DBElement* record, DB* db, QWidget* tab, ElementEditor::Mode)
     return Prompt::instance()->exec(&form) == QDialog::Accepted;
 }
 
+std::unique_ptr<DBElement> newExperiment(Category*, DB*)
+{
+    return std::make_unique<Experiment>();
+}
+
 std::unique_ptr<DBElement> newManipulation(Category* category, DB* db)
 {
     return std::make_unique<Manipulation>(db, category);
@@ -81,7 +88,8 @@ bool editTreatmentName(DBElement* record, DB* db, QWidget* tab, ElementEditor::M
     const QString name = UniqueNamePrompt::ask(
         db, tab->parentWidget() ? tab->parentWidget() : tab,
         QCoreApplication::translate("Tessora::ElementListWidget", titles[int(mode)]),
-        QStringLiteral("Treatment"), QStringLiteral("Name"), treatment->name());
+        QStringLiteral("Treatment"), QStringLiteral("Name"), treatment->name(),
+        mode == ElementEditor::Mode::Edit ? treatment->name() : QString());
     if (name.isEmpty())
         return false;
     treatment->setName(name);
@@ -89,6 +97,8 @@ bool editTreatmentName(DBElement* record, DB* db, QWidget* tab, ElementEditor::M
 }
 
 const ElementEditor Editors[] = {
+    {ListKind::Experiments, QT_TRANSLATE_NOOP("Tessora::ElementListWidget", "experiment"), false,
+     true, newExperiment, copyNamed<Experiment>, runForm<Experiment, ExperimentForm>},
     {ListKind::Manipulations, QT_TRANSLATE_NOOP("Tessora::ElementListWidget", "manipulation"), true,
      true, newManipulation, copyNamed<Manipulation>, runForm<Manipulation, ManipulationForm>},
     {ListKind::Morphologies, QT_TRANSLATE_NOOP("Tessora::ElementListWidget", "morphology"), true,

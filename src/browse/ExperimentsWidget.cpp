@@ -7,6 +7,21 @@ ExperimentsWidget::ExperimentsWidget(DB* db, QWidget* parent)
 {
 }
 
+void ExperimentsWidget::newExperiment()
+{
+    newElement();
+}
+
+int ExperimentsWidget::copyExperiment(int id)
+{
+    return copyElement(id);
+}
+
+void ExperimentsWidget::editExperiment(int id)
+{
+    editElement(id);
+}
+
 void ExperimentsWidget::deleteExperiment(int id)
 {
     deleteElement(id);

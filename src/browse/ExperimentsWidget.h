@@ -13,6 +13,9 @@ public:
     explicit ExperimentsWidget(DB* db, QWidget* parent = nullptr);
 
 public slots:
+    void newExperiment();
+    int copyExperiment(int id);
+    void editExperiment(int id);
     void deleteExperiment(int id);
 };
 

@@ -37,6 +37,14 @@ ExperimentTreatment::~ExperimentTreatment()
     delete m_treatment;
 }
 
+void ExperimentTreatment::setTreatment(Treatment* treatment)
+{
+    if (treatment != m_treatment) {
+        delete m_treatment;
+        m_treatment = treatment;
+    }
+}
+
 int ExperimentTreatment::save(DB* db)
 {
     return m_data.saveRecord(db, {QStringLiteral("Experiment"), m_experiment},

@@ -30,6 +30,8 @@ public:
 
     Experiment* experiment() const { return m_experiment; }
     Treatment* treatment() const { return m_treatment; }
+    // Deletes the treatment held before and takes ownership.
+    void setTreatment(Treatment* treatment);
     std::optional<double> startTime() const { return m_startTime; }
     void setStartTime(std::optional<double> time) { m_startTime = time; }
     std::optional<double> endTime() const { return m_endTime; }

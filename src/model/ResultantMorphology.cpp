@@ -35,6 +35,14 @@ ResultantMorphology::~ResultantMorphology()
     delete m_morphology;
 }
 
+void ResultantMorphology::setMorphology(Morphology* morphology)
+{
+    if (morphology != m_morphology) {
+        delete m_morphology;
+        m_morphology = morphology;
+    }
+}
+
 int ResultantMorphology::save(DB* db)
 {
     return m_data.saveRecord(db, {QStringLiteral("ResultSet"), m_resultSet},

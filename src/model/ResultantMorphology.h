@@ -28,6 +28,8 @@ public:
 
     ResultSet* resultSet() const { return m_resultSet; }
     Morphology* morphology() const { return m_morphology; }
+    // Deletes the morphology held before and takes ownership.
+    void setMorphology(Morphology* morphology);
     double frequency() const { return m_frequency; }
     void setFrequency(double frequency) { m_frequency = frequency; }
 

@@ -2,6 +2,11 @@
 #include "Category.h"
 #include "DB.h"
 #include "DataTableView.h"
+#include "Experiment.h"
+#include "ExperimentForm.h"
+#include "ExperimentTreatment.h"
+#include "ExperimentTreatmentsWidget.h"
+#include "ExperimentsWidget.h"
 #include "Joint.h"
 #include "LinkType.h"
 #include "ListFixture.h"
@@ -17,14 +22,22 @@
 #include "MorphologyFixture.h"
 #include "MorphologyForm.h"
 #include "NaturalSortProxyModel.h"
+#include "Publication.h"
 #include "PublicationsWidget.h"
+#include "ResultSet.h"
+#include "ResultSetWidget.h"
+#include "ResultSetsWidget.h"
+#include "ResultantMorphology.h"
+#include "ResultantMorphologyWidget.h"
 #include "ScriptedPrompt.h"
+#include "Species.h"
 #include "SpeciesWidget.h"
 #include "TestSupport.h"
 #include "Treatment.h"
 #include "TreatmentsWidget.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -32,6 +45,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QTableWidget>
 #include <QToolButton>
 #include <memory>
 
@@ -76,6 +90,54 @@ void selectId(ElementListWidget& tab, int id)
     tab.view()->selectRow(DB::rowOfId(tab.listModel(), id));
 }
 
+void choose(QComboBox* box, const QString& text)
+{
+    box->setCurrentIndex(box->findText(text));
+}
+
+// What a biologist would read back from an experiment, line by line.
+QStringList describe(const Experiment& experiment)
+{
+    const auto number = [](std::optional<double> value) {
+        return value ? QString::number(*value) : QStringLiteral("?");
+    };
+    QStringList lines{experiment.name(), experiment.publication()->title(),
+                      experiment.species()->name(), experiment.manipulation()->name()};
+    for (const ExperimentTreatment* treatment : experiment.treatments())
+        lines << QStringLiteral("%1 from %2 to %3")
+                     .arg(treatment->treatment()->name(), number(treatment->startTime()),
+                          number(treatment->endTime()));
+    for (const ResultSet* set : experiment.resultSets()) {
+        QString line = QStringLiteral("N %1 after %2 d%3:")
+                           .arg(set->num())
+                           .arg(set->regenPeriod())
+                           .arg(set->ambiguous() ? QStringLiteral(", aggregated") : QString());
+        for (const ResultantMorphology* entry : set->resultantMorphologies())
+            line +=
+                QStringLiteral(" %1 %2").arg(entry->morphology()->name()).arg(entry->frequency());
+        lines << line;
+    }
+    return lines;
+}
+
+// The stored experiment's only result made whole, so that OK is accepted.
+void completeResults(ExperimentForm* form)
+{
+    form->resultSetsWidget()
+        ->resultSetWidgets()
+        .first()
+        ->resultantMorphologyWidgets()
+        .first()
+        ->frequencyBox()
+        ->setValue(1);
+}
+
+int pressOk(QDialog* dialog)
+{
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    return dialog->result();
+}
+
 } // namespace
 
 class ElementEditorTest : public QObject
@@ -98,6 +160,9 @@ private slots:
     void failedSaveOfNewRecordIsRetried();
     void newSpeciesStartsInTheFirstCategory();
     void copyPublicationAppendsToItsTitle();
+    void copyExperimentStoresAWholeNewOne();
+    void editExperimentReselectsItsRow();
+    void enterWholeExperiment();
     void manipulationRowNewCopyEdit();
     void failedManipulationSaveIsRetried();
 
@@ -245,10 +310,14 @@ void ElementEditorTest::treatmentNamesAreUnique_data()
     QTest::newRow("copy") << "copy" << QStringList{"Retinoic acid - copy"}
                           << QStringList{"Copy treatment"} << QStringList{"Retinoic acid - copy"}
                           << "Retinoic acid - copy";
-    QTest::newRow("edit unchanged is refused")
-        << "edit" << QStringList{"Retinoic acid"}
+    // Keeping its own name is no conflict; another's is.
+    QTest::newRow("edit unchanged is kept")
+        << "edit" << QStringList{"Retinoic acid"} << QStringList{"Edit treatment"}
+        << QStringList{"Retinoic acid"} << "Retinoic acid";
+    QTest::newRow("edit to another's name")
+        << "edit" << QStringList{"Heat", "Retinoic acid"}
         << QStringList{"Edit treatment", "Treatment with same name found", "Edit treatment"}
-        << QStringList{"Retinoic acid", "Retinoic acid"} << "Retinoic acid";
+        << QStringList{"Retinoic acid", "Heat"} << "Retinoic acid";
     QTest::newRow("edit") << "edit" << QStringList{"RA 100 ug/g"} << QStringList{"Edit treatment"}
                           << QStringList{"Retinoic acid"} << "RA 100 ug/g";
 }
@@ -557,6 +626,123 @@ void ElementEditorTest::failedManipulationSaveIsRetried()
     QCOMPARE(actions, 2);
     QCOMPARE(nameOf(&m_db, "Manipulation", selectedId(tab)), QString("Reversed"));
     QCOMPARE(rows(&m_db, "ReverseAction"), before + 1);
+}
+
+void ElementEditorTest::copyExperimentStoresAWholeNewOne()
+{
+    ExperimentsWidget tab(&m_db);
+    tab.refreshList(0);
+    const int experiments = rows(&m_db, "Experiment");
+    const int resultSets = rows(&m_db, "ResultSet");
+    ScriptedPrompt prompt;
+    QString proposed;
+    prompt.formAnswers << [&proposed](QDialog* dialog) {
+        proposed = static_cast<ExperimentForm*>(dialog)->nameEdit()->text();
+        return int(QDialog::Rejected);
+    };
+    QCOMPARE(tab.copyExperiment(m_rows.exp10), 0);
+    QCOMPARE(proposed, QStringLiteral("Exp 10 - copy"));
+    QCOMPARE(prompt.titles(), QStringList{"New experiment"});
+    QCOMPARE(rows(&m_db, "Experiment"), experiments);
+
+    prompt.formAnswers << [](QDialog* dialog) {
+        completeResults(static_cast<ExperimentForm*>(dialog));
+        return pressOk(dialog);
+    };
+    selectId(tab, m_rows.exp10);
+    for (QPushButton* button : tab.findChildren<QPushButton*>())
+        if (button->text() == "&Copy")
+            button->click();
+    const int id = selectedId(tab);
+    QVERIFY(id > 0 && id != m_rows.exp10);
+    QCOMPARE(rows(&m_db, "Experiment"), experiments + 1);
+    QCOMPARE(rows(&m_db, "ResultSet"), resultSets + 1);
+    Experiment original(m_rows.exp10, &m_db);
+    original.resultSets().first()->resultantMorphologies().first()->setFrequency(1);
+    QStringList expected = describe(original);
+    expected[0] = QStringLiteral("Exp 10 - copy");
+    QCOMPARE(describe(Experiment(id, &m_db)), expected);
+}
+
+void ElementEditorTest::editExperimentReselectsItsRow()
+{
+    ScriptedPrompt prompt;
+    prompt.formAnswers << [](QDialog* dialog) {
+        auto* form = static_cast<ExperimentForm*>(dialog);
+        form->nameEdit()->setText(QStringLiteral("Exp 10, wrist"));
+        completeResults(form);
+        return pressOk(dialog);
+    };
+    prompt.formAnswers << [](QDialog*) { return int(QDialog::Rejected); };
+    ExperimentsWidget tab(&m_db);
+    tab.refreshList(0);
+    for (const char* expected : {"Exp 10, wrist", "Exp 10, wrist"}) {
+        selectId(tab, m_rows.exp10);
+        emit tab.view()->doubleClicked(tab.view()->currentIndex());
+        QCOMPARE(nameOf(&m_db, "Experiment", m_rows.exp10), QString(expected));
+        QCOMPARE(selectedId(tab), m_rows.exp10);
+    }
+    QCOMPARE(prompt.titles(), QStringList({"Edit experiment", "Edit experiment"}));
+}
+
+// A whole experiment entered in the dialog, stored by the tab and read back.
+void ElementEditorTest::enterWholeExperiment()
+{
+    ScriptedPrompt prompt;
+    prompt.formAnswers << [](QDialog* dialog) {
+        auto* form = static_cast<ExperimentForm*>(dialog);
+        form->nameEdit()->setText(QStringLiteral("Forearm amputation"));
+        emit form->nameEdit()->editingFinished();
+        choose(form->publicationBox(), "Paper 1");
+        choose(form->speciesBox(), "Axolotl");
+
+        ExperimentTreatmentsWidget* treatments = form->treatmentsWidget();
+        QTableWidget* table = treatments->table();
+        const QList<std::tuple<QString, double, double>> given{{"Cold", 1, 5},
+                                                               {"Retinoic acid", 2, 9.5}};
+        for (const auto& [name, start, end] : given) {
+            Test::clickOwnButton(treatments, "Add");
+            const int row = table->currentRow();
+            choose(static_cast<QComboBox*>(table->cellWidget(row, 0)), name);
+            table->item(row, 1)->setData(Qt::EditRole, start);
+            table->item(row, 2)->setData(Qt::EditRole, end);
+        }
+        choose(form->manipulationBox(), "Cut 10");
+
+        ResultSetsWidget* results = form->resultSetsWidget();
+        ResultSetWidget* first = results->resultSetWidgets().first();
+        first->numBox()->setValue(12);
+        first->periodBox()->setValue(21);
+        Test::clickOwnButton(first, "Add morph.");
+        Test::clickOwnButton(first, "Add morph.");
+        const QList<ResultantMorphologyWidget*> entries = first->resultantMorphologyWidgets();
+        entries.at(0)->frequencyBox()->setValue(0.75);
+        choose(entries.at(1)->morphologyBox(), "Limb 1");
+        entries.at(1)->frequencyBox()->setValue(0.25);
+        Test::clickOwnButton(first, "New");
+        ResultSetWidget* second = results->resultSetWidgets().last();
+        second->numBox()->setValue(8);
+        second->periodBox()->setValue(35);
+        second->ambiguousBox()->setChecked(true);
+        Test::clickOwnButton(second, "Add morph.");
+        second->resultantMorphologyWidgets().first()->frequencyBox()->setValue(1);
+        return pressOk(dialog);
+    };
+    ExperimentsWidget tab(&m_db);
+    tab.refreshList(0);
+    tab.newExperiment();
+
+    QCOMPARE(prompt.titles(), QStringList{"New experiment"});
+    const int id = selectedId(tab);
+    QVERIFY(id > 0);
+    QCOMPARE(
+        describe(Experiment(id, &m_db)),
+        QStringList({"Forearm amputation", "Paper 1", "Axolotl", "Cut 10", "Cold from 1 to 5",
+                     "Retinoic acid from 2 to 9.5", "N 12 after 21 d: Wild Type 0.75 Limb 1 0.25",
+                     "N 8 after 35 d, aggregated: Wild Type 1"}));
+    // The catalogue rows are referred to, not written anew.
+    QCOMPARE(rows(&m_db, "Manipulation"), 3);
+    QCOMPARE(rows(&m_db, "Treatment"), 3);
 }
 
 TESSORA_TEST_MAIN(ElementEditorTest)

@@ -1,7 +1,11 @@
 #include "ListFixture.h"
 
 #include "DB.h"
+#include "ModelFixture.h"
 #include "RowWriter.h"
+#include "TestSupport.h"
+
+#include <QUuid>
 
 namespace Tessora::Test {
 
@@ -52,6 +56,13 @@ bool ListFixture::fill(DB* db)
     exp1 = rows.experiment(QStringLiteral("Exp 1"), cut2, paper10, axolotl);
     ok = db->commitTransaction() && ok;
     return ok && rows.ok();
+}
+
+bool ListFixture::openFilled(DB& db, const QTemporaryDir& dir)
+{
+    return openLibrary(db,
+                       createLibrary(dir, QUuid::createUuid().toString(QUuid::WithoutBraces))) &&
+           fill(&db);
 }
 
 } // namespace Tessora::Test

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QTemporaryDir;
+
 namespace Tessora {
 class DB;
 }
@@ -34,6 +36,8 @@ struct ListFixture
 
     // Writes the rows into db (open, with the schema); false on any failure.
     bool fill(DB* db);
+    // Opens db on a new library in dir, with the catalogue, and fills it.
+    bool openFilled(DB& db, const QTemporaryDir& dir);
 };
 
 } // namespace Tessora::Test

@@ -85,6 +85,7 @@ private Q_SLOTS:
     void returningToTheTabRerunsTheSearch();
     void deletionGoesThroughTheListTabsInOneTransaction();
     void newCopyAndEditGoThroughTheListTabs();
+    void experimentRequestsOpenTheExperimentDialog();
     void closingOrEmptyingTheLibraryClearsTheResult();
 
 private:
@@ -226,6 +227,21 @@ void SearchTabWindowTest::newCopyAndEditGoThroughTheListTabs()
     QCOMPARE(m_prompt->titles(), (QStringList{"Edit treatment", "Copy treatment",
                                               "Select category", "Edit manipulation"}));
     QCOMPARE(m_prompt->calls.at(1).initial, renamed + QStringLiteral(" - copy"));
+}
+
+void SearchTabWindowTest::experimentRequestsOpenTheExperimentDialog()
+{
+    m_window->tabWidget()->setCurrentIndex(SearchTab);
+    SearchWidget* tab = searchTab(*m_window);
+    tab->search(0, 0, 0, QString());
+    DataTableView* view = tab->resultView();
+    QVERIFY(clickRow(view, shownRows(view).first()));
+    // Each dialog is cancelled.
+    tab->editSelected();
+    tab->copySelected();
+    tab->newElement();
+    QCOMPARE(m_prompt->titles(),
+             (QStringList{"Edit experiment", "New experiment", "New experiment"}));
 }
 
 void SearchTabWindowTest::closingOrEmptyingTheLibraryClearsTheResult()
