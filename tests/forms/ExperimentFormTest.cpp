@@ -1,6 +1,7 @@
 #include "ExperimentForm.h"
 
 #include "Catalogue.h"
+#include "Category.h"
 #include "DB.h"
 #include "Experiment.h"
 #include "ListFixture.h"
@@ -336,18 +337,14 @@ private slots:
         Experiment experiment(m_rows.exp10, &m_db);
         ExperimentForm form(&experiment, &m_db, nullptr);
         ScriptedPrompt prompt;
-        QString category;
-        prompt.formAnswers << [&category](QDialog* dialog) {
-            category = dialog->findChild<QLineEdit*>()->text();
-            return typeAndOk(dialog, "Digit cut");
-        };
+        prompt.formAnswers << [](QDialog* dialog) { return typeAndOk(dialog, "Digit cut"); };
         const int manipulations = m_db.count("Manipulation");
         QVERIFY(QMetaObject::invokeMethod(&form, "newActionsManipulation"));
         QCOMPARE(prompt.titles(), QStringList{"New manipulation"});
-        QCOMPARE(category, QStringLiteral("Salamander"));
         QCOMPARE(m_db.count("Manipulation"), manipulations + 1);
         QCOMPARE(form.manipulationBox()->currentText(), QStringLiteral("Digit cut"));
         QCOMPARE(experiment.manipulation()->name(), QStringLiteral("Digit cut"));
+        QCOMPARE(experiment.manipulation()->category()->name(), QStringLiteral("Salamander"));
         QVERIFY(experiment.manipulation()->id() > 0);
         QCOMPARE(form.manipulationView()->manipulation(), experiment.manipulation());
 
