@@ -42,8 +42,7 @@ std::unique_ptr<DBElement> copyTitled(const DBElement& record)
 template <class Record, class Form>
 bool runForm(DBElement* record, DB* db, QWidget* tab, ElementEditor::Mode)
 {
-    Form form(static_cast<Record*>(record), db, tab);
-    return Prompt::instance()->exec(&form) == QDialog::Accepted;
+    return ElementEditor::accepted<Form>(static_cast<Record*>(record), db, tab);
 }
 
 std::unique_ptr<DBElement> newExperiment(Category*, DB*)

@@ -32,6 +32,9 @@ ResultSetWidget::ResultSetWidget(ResultSet* resultSet, int titleIndex, DB* db, Q
     m_ambiguousBox->setChecked(resultSet->ambiguous());
     m_numBox->setRange(1, 100000);
     m_numBox->setValue(resultSet->num());
+    // A new set holds N = 0, which the box shows as its least value: the
+    // record takes what the user sees, or a save would store another N.
+    resultSet->setNum(m_numBox->value());
     m_periodBox->setRange(0.0, 100000.0);
     m_periodBox->setValue(resultSet->regenPeriod());
     m_morphologyFrame->setFrameShape(QFrame::NoFrame);
@@ -157,6 +160,25 @@ void ResultSetWidget::removeResultantMorphology(ResultantMorphologyWidget* resMo
     layOutMorphologies();
 }
 
+// In a category without a "Wild Type" morphology a resultant morphology starts
+// from a new, nameless one, which would be stored as such.
+bool ResultSetWidget::allMorphologiesStored()
+{
+    for (const ResultantMorphologyWidget* widget : std::as_const(m_morphologyWidgets)) {
+        const Morphology* morphology = widget->resultantMorphology()->morphology();
+        if (morphology && morphology->id() > 0)
+            continue;
+        Prompt::instance()->message(
+            this, Prompt::Icon::Warning, tr("Morphology not stored"),
+            tr("A resultant morphology of this result set has no stored morphology. Please, "
+               "choose a morphology of the category for it, or create one with New."),
+            QMessageBox::Ok);
+        widget->morphologyBox()->setFocus();
+        return false;
+    }
+    return true;
+}
+
 bool ResultSetWidget::validate()
 {
     QList<double> frequencies;
@@ -164,7 +186,7 @@ bool ResultSetWidget::validate()
         frequencies.append(widget->resultantMorphology()->frequency());
     const ResultSetRules::Fault fault = ResultSetRules::check(frequencies);
     if (fault == ResultSetRules::Fault::None)
-        return true;
+        return allMorphologiesStored();
     if (fault == ResultSetRules::Fault::NoMorphology)
         Prompt::instance()->message(
             this, Prompt::Icon::Warning, tr("No morphology defined"),

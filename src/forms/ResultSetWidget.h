@@ -63,6 +63,7 @@ private slots:
 private:
     ResultantMorphologyWidget* addWidget(ResultantMorphology* entry);
     void layOutMorphologies();
+    bool allMorphologiesStored();
 
     ResultSet* m_resultSet;
     DB* m_db;

@@ -7,7 +7,6 @@
 #include "MorphologyAction.h"
 #include "MorphologyForm.h"
 #include "MorphologyView.h"
-#include "Prompt.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -121,11 +120,8 @@ void MorphologyActionDesigner::newMorphology()
 void MorphologyActionDesigner::runDialog(Morphology* morphology)
 {
     std::unique_ptr<Morphology> edited(morphology);
-    const int id = ElementEditor::saveEdited(
-        edited.get(), m_db, this, "morphology", "Morphology", [this, &edited] {
-            MorphologyForm form(edited.get(), m_db, this);
-            return Prompt::instance()->exec(&form) == QDialog::Accepted;
-        });
+    const int id = ElementEditor::saveFromForm<MorphologyForm>(edited.get(), m_db, this,
+                                                               "morphology", "Morphology");
     if (id == 0)
         return;
     m_updating = true;

@@ -88,6 +88,9 @@ private slots:
         ResultSetsWidget widget(&experiment, &m_db);
         QCOMPARE(titles(widget), QStringList{"Result set"});
         QCOMPARE(experiment.resultSets().size(), 1);
+        // The record holds the N its box shows, the box's least value.
+        QCOMPARE(widget.resultSetWidgets().first()->numBox()->value(), 1);
+        QCOMPARE(experiment.resultSets().first()->num(), 1);
 
         QVERIFY(Test::clickOwnButton(widget.resultSetWidgets().first(), "New"));
         QCOMPARE(titles(widget), QStringList({"Result set A", "Result set B"}));
@@ -172,6 +175,26 @@ private slots:
     // A morphology edited from one widget: every box of every set lists its
     // new name, a widget showing it reads it again, and the change leaves the
     // editor once.
+    // The frog category has no "Wild Type" morphology: an added resultant
+    // morphology starts from a nameless new one, which validation refuses.
+    void unstoredMorphologyIsRefused()
+    {
+        Experiment experiment(m_rows.exp2, &m_db);
+        ResultSetsWidget widget(&experiment, &m_db);
+        ResultSetWidget* set = widget.resultSetWidgets().first();
+        QVERIFY(Test::clickOwnButton(set, "Add morph."));
+        ResultantMorphologyWidget* entry = set->resultantMorphologyWidgets().first();
+        QCOMPARE(entry->morphologyBox()->currentIndex(), -1);
+        entry->frequencyBox()->setValue(1);
+        ScriptedPrompt prompt;
+        QVERIFY(!widget.validate());
+        QCOMPARE(prompt.titles(), QStringList{"Morphology not stored"});
+
+        entry->morphologyBox()->setCurrentIndex(entry->morphologyBox()->findText("Frog limb"));
+        QVERIFY(widget.validate());
+        QCOMPARE(prompt.titles().size(), 1);
+    }
+
     void morphologyChangeReachesEveryWidget()
     {
         Experiment experiment(m_rows.exp10, &m_db);
