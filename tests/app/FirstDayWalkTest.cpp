@@ -79,19 +79,6 @@ enum Tab
 const QStringList ElementTables{"Experiment", "Manipulation", "Morphology",
                                 "Treatment",  "Species",      "Publication"};
 
-// The entry of a menu by its path of texts: "Add link/Hand".
-QAction* entry(const QMenu* menu, const QString& path)
-{
-    const QStringList parts = path.split('/');
-    for (QAction* action : menu->actions()) {
-        const QMenu* submenu = action->menu<QMenu*>();
-        if ((submenu ? submenu->title() : action->text()) != parts.first())
-            continue;
-        return parts.size() == 1 ? action : entry(submenu, parts.mid(1).join('/'));
-    }
-    return nullptr;
-}
-
 // The graph item drawing record (a joint, link, digit or nerve point).
 QGraphicsItem* itemOf(const MorphoGraphView& view, const void* record)
 {
@@ -122,7 +109,7 @@ bool runCommand(MorphoGraphView& view, const QList<const void*>& records, const 
             return false;
         item->setSelected(true);
     }
-    QAction* action = entry(view.fillContextMenu(), path);
+    QAction* action = Test::menuEntry(view.fillContextMenu(), path);
     if (!action)
         return false;
     action->trigger();
@@ -167,21 +154,6 @@ ManipulationAction* addAfter(ManipulationForm& form, ManipulationAction* action,
     form.graphView()->selectAction(action);
     namedAction(form.graphView(), text)->trigger();
     return form.graphView()->selectedAction();
-}
-
-// The cells of the shown rows of a table, visible columns joined with " | ".
-QStringList shownRows(const DataTableView* view)
-{
-    const QAbstractItemModel* proxy = view->model();
-    QStringList rows;
-    for (int row = 0; row < proxy->rowCount(); ++row) {
-        QStringList cells;
-        for (int column = 1; column < proxy->columnCount(); ++column)
-            if (!view->isColumnHidden(column))
-                cells.append(proxy->index(row, column).data().toString());
-        rows.append(cells.join(QStringLiteral(" | ")));
-    }
-    return rows;
 }
 
 // The first cell after the Id of every row, each kind in the order of its Id.
@@ -333,7 +305,7 @@ void FirstDayWalkTest::drawForelimb()
     tab->newMorphology();
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(m_prompt->titles(), (QStringList{"Select category", "New morphology"}));
-    QCOMPARE(shownRows(tab->view()), QStringList{"Forelimb | Salamander"});
+    QCOMPARE(Test::shownRows(tab->view()), QStringList{"Salamander | Forelimb"});
     QCOMPARE(statusText(), QStringLiteral("1 morphology in the database"));
 
     DB* db = m_window->db();
@@ -394,7 +366,7 @@ void FirstDayWalkTest::designManipulation()
     tab->newManipulation();
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(m_prompt->titles(), (QStringList{"Select category", "New manipulation"}));
-    QCOMPARE(shownRows(tab->view()), QStringList{"Forearm graft | Salamander"});
+    QCOMPARE(Test::shownRows(tab->view()), QStringList{"Salamander | Forearm graft"});
     QCOMPARE(statusText(), QStringLiteral("1 manipulation in the database"));
     DB* db = m_window->db();
     // Two selectors: the limb and the join's second piece.
@@ -465,7 +437,7 @@ void FirstDayWalkTest::enterExperiment()
     tab->newExperiment();
     QCOMPARE(m_prompt->titles(), QStringList{"New experiment"});
     // Name, species, manipulation, publication.
-    QCOMPARE(shownRows(tab->view()),
+    QCOMPARE(Test::shownRows(tab->view()),
              QStringList{"Reversed forearm graft | Ambystoma mexicanum | Forearm graft | "
                          "Limb regeneration in the axolotl"});
     QCOMPARE(statusText(), QStringLiteral("1 experiment in the database"));
@@ -484,7 +456,7 @@ void FirstDayWalkTest::findExperiment()
     // A search typed in the search tab: experiments whose name contains "graft".
     auto* search = showTab<SearchWidget>(SearchTab);
     search->search(0, 0, 0, QStringLiteral("graft"));
-    QCOMPARE(shownRows(search->resultView()), QStringList{"Reversed forearm graft"});
+    QCOMPARE(Test::shownRows(search->resultView()), QStringList{"Reversed forearm graft"});
     QCOMPARE(statusText(), QStringLiteral("1 experiment found in the database"));
 
     // A cross search from the species tab's context menu.
@@ -497,7 +469,7 @@ void FirstDayWalkTest::findExperiment()
     QVERIFY(experiments);
     experiments->trigger();
     QCOMPARE(m_window->tabWidget()->currentIndex(), int(SearchTab));
-    QCOMPARE(shownRows(search->resultView()),
+    QCOMPARE(Test::shownRows(search->resultView()),
              QStringList{"Reversed forearm graft | Ambystoma mexicanum"});
     QCOMPARE(statusText(), QStringLiteral("1 experiment found in the database"));
     QCOMPARE(m_prompt->calls.size(), 0);
@@ -516,7 +488,7 @@ void FirstDayWalkTest::copyAndEditExperiment()
     QVERIFY(clickButton(tab, "&Copy"));
     QCOMPARE(proposed, QStringLiteral("Reversed forearm graft - copy"));
     QCOMPARE(statusText(), QStringLiteral("2 experiments in the database"));
-    QCOMPARE(shownRows(tab->view()).size(), 2);
+    QCOMPARE(Test::shownRows(tab->view()).size(), 2);
 
     // The copy is the selected row.
     m_prompt->formAnswers << [](QDialog* dialog) {
@@ -585,14 +557,14 @@ void FirstDayWalkTest::importIntoSecondLibrary()
                               "ResultantMorphology", "ExperimentTreatment"})
         QCOMPARE(rowsIn(m_window->db(), table), rowsIn(&first, table));
     QCOMPARE(statusText(), QStringLiteral("2 experiments in the database"));
-    QCOMPARE(shownRows(showTab<ExperimentsWidget>(ExperimentsTab)->view()).size(), 2);
+    QCOMPARE(Test::shownRows(showTab<ExperimentsWidget>(ExperimentsTab)->view()).size(), 2);
 }
 
 void FirstDayWalkTest::librariesAreSound()
 {
     m_window->findChild<QAction*>("closeAction")->trigger();
-    for (const QString& name : {"first", "second"}) {
-        const QString path = libraryPath(name);
+    for (const char* name : {"first", "second"}) {
+        const QString path = libraryPath(QLatin1String(name));
         QString out;
         QString err;
         QCOMPARE(Test::runCli({"check", path}, &out, &err), 0);
