@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "DB.h"
+#include "DataTableView.h"
 #include "Schema.h"
 
 #include <QApplication>
@@ -8,6 +9,8 @@
 #include <QFile>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
+#include <QHeaderView>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -111,6 +114,34 @@ bool clickOwnButton(QWidget* widget, const QString& text)
         }
     }
     return false;
+}
+
+QAction* menuEntry(const QMenu* menu, const QString& path)
+{
+    const QStringList parts = path.split('/');
+    for (QAction* action : menu->actions()) {
+        const QMenu* submenu = action->menu<QMenu*>();
+        if ((submenu ? submenu->title() : action->text()) != parts.first())
+            continue;
+        return parts.size() == 1 ? action : menuEntry(submenu, parts.mid(1).join('/'));
+    }
+    return nullptr;
+}
+
+QStringList shownRows(const DataTableView* view, const QString& separator)
+{
+    QStringList rows;
+    const QHeaderView* header = view->horizontalHeader();
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+        QStringList cells;
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int logical = header->logicalIndex(visual);
+            if (!header->isSectionHidden(logical))
+                cells.append(view->model()->index(row, logical).data().toString());
+        }
+        rows.append(cells.join(separator));
+    }
+    return rows;
 }
 
 QStringList sceneTexts(const QGraphicsScene* scene)

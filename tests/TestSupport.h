@@ -4,8 +4,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+class QAction;
 class QGraphicsScene;
+class QMenu;
 class QWidget;
+
+namespace Tessora {
+class DataTableView;
+}
 
 namespace Tessora::Test {
 
@@ -36,6 +42,14 @@ QStringList sceneTexts(const QGraphicsScene* scene);
 // Clicks the button labelled text that widget holds itself (not one of the
 // widgets inside it); false when there is none.
 bool clickOwnButton(QWidget* widget, const QString& text);
+
+// The entry of a menu by its path of texts, submenus by their titles:
+// "Add link/Hand". Null when there is none.
+QAction* menuEntry(const QMenu* menu, const QString& path);
+
+// The rows of a table as shown: the visible cells from left to right, joined
+// by separator.
+QStringList shownRows(const DataTableView* view, const QString& separator = QStringLiteral(" | "));
 
 // Runs tessora-cli with the arguments; returns its exit code and fills the
 // captured outputs.

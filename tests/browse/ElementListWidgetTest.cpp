@@ -65,23 +65,6 @@ QStringList visibleHeaders(const DataTableView* view)
     return headers;
 }
 
-// The visible cells of every row as shown, joined by "|".
-QStringList shownRows(const DataTableView* view)
-{
-    QStringList rows;
-    const QHeaderView* header = view->horizontalHeader();
-    for (int row = 0; row < view->model()->rowCount(); ++row) {
-        QStringList cells;
-        for (int visual = 0; visual < header->count(); ++visual) {
-            const int logical = header->logicalIndex(visual);
-            if (!header->isSectionHidden(logical))
-                cells.append(view->model()->index(row, logical).data().toString());
-        }
-        rows.append(cells.join(u'|'));
-    }
-    return rows;
-}
-
 // The shown row whose name column holds name.
 QModelIndex shownRow(const ElementListWidget& tab, const QString& name)
 {
@@ -205,7 +188,7 @@ private slots:
         tab->refreshList(0);
 
         QCOMPARE(visibleHeaders(tab->view()), headers);
-        QCOMPARE(shownRows(tab->view()), rows);
+        QCOMPARE(Test::shownRows(tab->view(), QStringLiteral("|")), rows);
         QCOMPARE(tab->view()->horizontalHeader()->sortIndicatorSection(), indicator);
         QCOMPARE(tab->view()->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
         QCOMPARE(tab->view()->model()->headerData(0, Qt::Vertical).toInt(), 1);
@@ -218,7 +201,7 @@ private slots:
         tab->refreshList(0);
         QCOMPARE(tab->listModel(), model);
         QCOMPARE(visibleHeaders(tab->view()), headers);
-        QCOMPARE(shownRows(tab->view()), rows);
+        QCOMPARE(Test::shownRows(tab->view(), QStringLiteral("|")), rows);
 
         tab->clearList();
         QVERIFY(!tab->listModel());
@@ -233,13 +216,14 @@ private slots:
         ManipulationsWidget tab(&m_db);
         tab.refreshList(0);
         tab.view()->sortByColumn(2, Qt::DescendingOrder);
-        QCOMPARE(shownRows(tab.view()),
+        QCOMPARE(Test::shownRows(tab.view(), QStringLiteral("|")),
                  QStringList({"Frog|Frog cut", "Salamander|Cut 10", "Salamander|cut 2"}));
         Test::RowWriter(&m_db).manipulation(2, QStringLiteral("Frog cut 3"),
                                             Test::RowWriter(&m_db).select(m_ids.frogLimb));
         tab.refreshList(0);
-        QCOMPARE(shownRows(tab.view()), QStringList({"Frog|Frog cut 3", "Frog|Frog cut",
-                                                     "Salamander|Cut 10", "Salamander|cut 2"}));
+        QCOMPARE(Test::shownRows(tab.view(), QStringLiteral("|")),
+                 QStringList({"Frog|Frog cut 3", "Frog|Frog cut", "Salamander|Cut 10",
+                              "Salamander|cut 2"}));
         QCOMPARE(tab.view()->horizontalHeader()->sortIndicatorSection(), 2);
         QCOMPARE(tab.view()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
     }
@@ -252,8 +236,9 @@ private slots:
         Test::RowWriter(&m_db).manipulation(2, QStringLiteral("Frog cut 3"),
                                             Test::RowWriter(&m_db).select(m_ids.frogLimb));
         tab.refreshList(0);
-        QCOMPARE(shownRows(tab.view()), QStringList({"Frog|Frog cut", "Frog|Frog cut 3",
-                                                     "Salamander|cut 2", "Salamander|Cut 10"}));
+        QCOMPARE(Test::shownRows(tab.view(), QStringLiteral("|")),
+                 QStringList({"Frog|Frog cut", "Frog|Frog cut 3", "Salamander|cut 2",
+                              "Salamander|Cut 10"}));
     }
 
     void reloadKeepsTiesInTheFirstOrder_data()
@@ -298,7 +283,7 @@ private slots:
             QMetaObject::invokeMethod(tab.get(), slot.toLatin1().constData(), Q_ARG(int, deleted)));
         QVERIFY(prompt.calls.isEmpty());
         tab->refreshList(0);
-        QCOMPARE(shownRows(tab->view()), rows);
+        QCOMPARE(Test::shownRows(tab->view(), QStringLiteral("|")), rows);
     }
 
     // Titles and addresses share the width; the year takes only its own.
@@ -636,7 +621,7 @@ private slots:
         QCOMPARE(rowCount(m_db, QStringLiteral("Morphology"), m_ids.limb10), 0);
         QCOMPARE(rowCount(m_db, QStringLiteral("Morphology"), m_ids.limb2), 0);
         QCOMPARE(rowCount(m_db, QStringLiteral("Morphology"), m_ids.wildType), 1);
-        QCOMPARE(shownRows(tab.view()),
+        QCOMPARE(Test::shownRows(tab.view(), QStringLiteral("|")),
                  QStringList({"Frog|Frog limb", "Salamander|Limb 1", "Salamander|Resulting",
                               "Salamander|Wild Type"}));
         QCOMPARE(counts.size(), 1);

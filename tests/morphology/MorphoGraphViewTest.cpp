@@ -61,25 +61,10 @@ QStringList texts(const QMenu* menu)
     return result;
 }
 
-QAction* entry(const QMenu* menu, const QString& path)
-{
-    const QStringList parts = path.split('/');
-    for (QAction* action : menu->actions()) {
-        const QMenu* submenu = action->menu<QMenu*>();
-        const QString text = submenu ? submenu->title() : action->text();
-        if (text != parts.first())
-            continue;
-        if (parts.size() == 1)
-            return action;
-        return entry(submenu, parts.mid(1).join('/'));
-    }
-    return nullptr;
-}
-
 // Chooses a context menu entry ("Change link type/Thigh") for the selection.
 bool choose(MorphoGraphView& view, const QString& path)
 {
-    QAction* action = entry(view.fillContextMenu(), path);
+    QAction* action = Test::menuEntry(view.fillContextMenu(), path);
     if (!action)
         return false;
     action->trigger();
@@ -451,7 +436,7 @@ void MorphoGraphViewTest::linkBonesMenu()
     MorphoGraphView view(&morphology, nullptr);
     view.linkItem(morphology.links().first())->setSelected(true);
     const QMenu* menu = view.fillContextMenu();
-    const QAction* submenu = entry(menu, "Change link bones");
+    const QAction* submenu = Test::menuEntry(menu, "Change link bones");
     QCOMPARE(submenu != nullptr, !entries.isEmpty());
     if (!submenu)
         return;
@@ -468,7 +453,7 @@ void MorphoGraphViewTest::linkTypeEntriesFollowCategory()
     MorphoGraphView view(&salamander, nullptr);
     const QStringList names{"Upper arm", "Fore arm", "Hand", "|",    "Thigh",
                             "Shank",     "Foot",     "|",    "Trunk"};
-    const QMenu* create = entry(view.fillContextMenu(), "Create link")->menu<QMenu*>();
+    const QMenu* create = Test::menuEntry(view.fillContextMenu(), "Create link")->menu<QMenu*>();
     QCOMPARE(texts(create), names);
     QList<int> ids;
     for (const QAction* action : create->actions())
@@ -480,7 +465,8 @@ void MorphoGraphViewTest::linkTypeEntriesFollowCategory()
 
     Morphology insect(Catalogue::category(4));
     MorphoGraphView insectView(&insect, nullptr);
-    const QMenu* insectCreate = entry(insectView.fillContextMenu(), "Create link")->menu<QMenu*>();
+    const QMenu* insectCreate =
+        Test::menuEntry(insectView.fillContextMenu(), "Create link")->menu<QMenu*>();
     QCOMPARE(texts(insectCreate), (QStringList{"Coxa", "Trochanter", "Femur", "Tibia", "Tarsomere",
                                                "Pretarsus", "|", "Head", "Thorax", "Abdomen"}));
     QVERIFY(sameIcon(insectCreate->actions().last()->icon(), "bullet_purple"));
@@ -488,7 +474,8 @@ void MorphoGraphViewTest::linkTypeEntriesFollowCategory()
     // A morphology of no known category gets an empty "Create link".
     Morphology unknown;
     MorphoGraphView unknownView(&unknown, nullptr);
-    QVERIFY(entry(unknownView.fillContextMenu(), "Create link")->menu<QMenu*>()->isEmpty());
+    QVERIFY(
+        Test::menuEntry(unknownView.fillContextMenu(), "Create link")->menu<QMenu*>()->isEmpty());
 }
 
 void MorphoGraphViewTest::createFirstLinkFromEmptyMorphology()

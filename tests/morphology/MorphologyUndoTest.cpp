@@ -26,18 +26,6 @@ using namespace Tessora;
 
 namespace {
 
-QAction* entry(const QMenu* menu, const QString& path)
-{
-    const QStringList parts = path.split('/');
-    for (QAction* action : menu->actions()) {
-        const QMenu* submenu = action->menu<QMenu*>();
-        if ((submenu ? submenu->title() : action->text()) != parts.first())
-            continue;
-        return parts.size() == 1 ? action : entry(submenu, parts.mid(1).join('/'));
-    }
-    return nullptr;
-}
-
 // The graph item showing a record: "joint 3", "link 2", "digit 1" (of the
 // hand) or "point 2" (of the fore arm's first nerve, in tree order).
 QGraphicsItem* itemOf(const MorphoGraphView& view, const Morphology& morphology,
@@ -189,7 +177,7 @@ void MorphologyUndoTest::commandUndoneAndRedone()
     const int openedItems = itemCount(view);
 
     QVERIFY(select(view, *morphology, selection));
-    QAction* action = entry(view.fillContextMenu(), command);
+    QAction* action = Test::menuEntry(view.fillContextMenu(), command);
     QVERIFY(action);
     action->trigger();
     QVERIFY(prompt.calls.isEmpty());
@@ -246,7 +234,7 @@ void MorphologyUndoTest::undoneDeletionKeepsRows()
         // The hand's end joint takes the hand, its digits and the joint's
         // parameters with it.
         QVERIFY(select(view, *morphology, "joint 3"));
-        entry(view.fillContextMenu(), "Delete selection")->trigger();
+        Test::menuEntry(view.fillContextMenu(), "Delete selection")->trigger();
         QCOMPARE(morphology->joints().size(), 5);
         view.undoStack()->undo();
         QCOMPARE(morphology->save(&m_db), m_richId);
@@ -259,7 +247,7 @@ void MorphologyUndoTest::undoneDeletionKeepsRows()
     Morphology morphology(id, &m_db);
     MorphoGraphView view(&morphology, nullptr);
     QVERIFY(select(view, morphology, "joint 3"));
-    entry(view.fillContextMenu(), "Delete selection")->trigger();
+    Test::menuEntry(view.fillContextMenu(), "Delete selection")->trigger();
     view.undoStack()->undo();
     view.undoStack()->redo();
     QCOMPARE(morphology.save(&m_db), id);
@@ -275,9 +263,9 @@ void MorphologyUndoTest::undoneAdditionLeavesNoRow()
     const std::unique_ptr<Morphology> morphology = loadRich();
     MorphoGraphView view(morphology.get(), nullptr);
     QVERIFY(select(view, *morphology, "link 0"));
-    entry(view.fillContextMenu(), "Add link/Hand")->trigger();
+    Test::menuEntry(view.fillContextMenu(), "Add link/Hand")->trigger();
     QVERIFY(select(view, *morphology, "link 0"));
-    entry(view.fillContextMenu(), "Add digit")->trigger();
+    Test::menuEntry(view.fillContextMenu(), "Add digit")->trigger();
     view.undoStack()->undo();
     view.undoStack()->undo();
     QCOMPARE(morphology->save(&m_db), m_richId);
