@@ -5,22 +5,52 @@ include(GNUInstallDirs)
 set(TESSORA_APP_ID org.harnwick.tessora)
 set(PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
 
-# The manual page of tessora-cli is made from its own --help and --version,
-# compressed as Debian installs manual pages.
+# The manual pages are made from each program's own --help and --version,
+# compressed as Debian installs manual pages. The window's program answers
+# them before it opens a window, on the offscreen platform so that no display
+# is needed.
 find_program(HELP2MAN help2man REQUIRED)
 find_program(GZIP gzip REQUIRED)
-set(CLI_MAN_PAGE ${CMAKE_BINARY_DIR}/tessora-cli.1.gz)
+function(tessora_man_page program summary)
+    set(page ${CMAKE_BINARY_DIR}/${program}.1)
+    add_custom_command(
+        OUTPUT ${page}.gz
+        COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen
+                ${HELP2MAN} --no-info --section 1 --source Harnwick
+                --name ${summary} --output ${page} $<TARGET_FILE:${program}>
+        COMMAND ${GZIP} -9nf ${page}
+        DEPENDS ${program}
+        COMMENT "Generating the manual page of ${program}"
+        VERBATIM)
+    set(MAN_PAGES ${MAN_PAGES} ${page}.gz PARENT_SCOPE)
+endfunction()
+tessora_man_page(tessora "design, store and search limb regeneration experiments")
+tessora_man_page(tessora-cli "check, search, list and export Tessora library files")
+add_custom_target(man-pages ALL DEPENDS ${MAN_PAGES})
+
+# Debian's documentation of the package: its changelog and the copyright and
+# licence of what it ships.
+set(CHANGELOG ${CMAKE_BINARY_DIR}/changelog.gz)
 add_custom_command(
-    OUTPUT ${CLI_MAN_PAGE}
-    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
-            ${HELP2MAN} --no-info --section 1 --source Harnwick
-            --name "check, search, list and export Tessora library files"
-            --output ${CMAKE_BINARY_DIR}/tessora-cli.1 $<TARGET_FILE:tessora-cli>
-    COMMAND ${GZIP} -9nf ${CMAKE_BINARY_DIR}/tessora-cli.1
-    DEPENDS tessora-cli
-    COMMENT "Generating the manual page of tessora-cli"
-    VERBATIM)
-add_custom_target(man-pages ALL DEPENDS ${CLI_MAN_PAGE})
+    OUTPUT ${CHANGELOG}
+    COMMAND ${GZIP} -9nc ${PACKAGING_DIR}/changelog > ${CHANGELOG}
+    DEPENDS ${PACKAGING_DIR}/changelog)
+add_custom_target(package-docs ALL DEPENDS ${CHANGELOG})
+# The menu icons come from the Silk set, whose licence asks for attribution:
+# its stanzas (all but those of Debian's own packaging of the set) follow
+# Tessora's own.
+set(SILK_LICENCE ${CMAKE_SOURCE_DIR}/resources/Images/famfamfam_silk_icons/LICENSE)
+file(READ ${SILK_LICENCE} silk)
+string(FIND "${silk}" "\nFiles: *\n" first)
+string(FIND "${silk}" "\n\nFiles: debian/" debian)
+math(EXPR first "${first} + 10")
+math(EXPR length "${debian} + 1 - ${first}")
+string(SUBSTRING "${silk}" ${first} ${length} silk)
+file(READ ${PACKAGING_DIR}/copyright.head copyright)
+file(WRITE ${CMAKE_BINARY_DIR}/copyright
+     "${copyright}Files: resources/Images/famfamfam_silk_icons/*\n${silk}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${SILK_LICENCE} ${PACKAGING_DIR}/copyright.head)
 
 configure_file(${PACKAGING_DIR}/${TESSORA_APP_ID}.metainfo.xml.in
                ${CMAKE_BINARY_DIR}/${TESSORA_APP_ID}.metainfo.xml @ONLY)
@@ -34,7 +64,9 @@ install(FILES ${PACKAGING_DIR}/${TESSORA_APP_ID}.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/icons/hicolor
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
-install(FILES ${CLI_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CHANGELOG} ${CMAKE_BINARY_DIR}/copyright
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tessora)
 
 # The package. dpkg-shlibdeps finds the libraries the programs link; the
 # plugins Qt loads at run time (the SQLite driver, the platform plugins)

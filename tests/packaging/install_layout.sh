@@ -43,8 +43,24 @@ grep -q '^50:application/x-tessora-library:\*\.ldb$' "$share/mime/globs2" ||
     fail "*.ldb is not typed as a Tessora library"
 grep -qx 'MimeType=application/x-tessora-library;' "$desktop" || fail "the entry does not open libraries"
 
-page=$share/man/man1/tessora-cli.1.gz
-[ -f "$page" ] || fail "no manual page"
-zgrep -q '^tessora-cli \\- check, search, list and export' "$page" || fail "manual page without its NAME"
-zgrep -q 'export\\-json' "$page" || fail "the manual page does not list the commands"
+man=$share/man/man1
+[ -f "$man/tessora-cli.1.gz" ] || fail "no manual page of tessora-cli"
+zgrep -q '^tessora-cli \\- check, search, list and export' "$man/tessora-cli.1.gz" ||
+    fail "tessora-cli's manual page without its NAME"
+zgrep -q 'export\\-json' "$man/tessora-cli.1.gz" || fail "the manual page does not list the commands"
+[ -f "$man/tessora.1.gz" ] || fail "no manual page of tessora"
+zgrep -q '^tessora \\- design, store and search' "$man/tessora.1.gz" ||
+    fail "tessora's manual page without its NAME"
+zgrep -q '\\-\\-version' "$man/tessora.1.gz" || fail "tessora's manual page does not list its options"
+
+# Debian's documentation: a changelog whose newest entry is this version, and
+# the copyright file with the Silk icons' attribution.
+doc=$share/doc/tessora
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+zcat "$doc/changelog.gz" | sed -n 1p | grep -q "^tessora ($version) " ||
+    fail "the changelog's newest entry is not version $version"
+grep -q '^Files: resources/Images/famfamfam_silk_icons/\*$' "$doc/copyright" ||
+    fail "the copyright file does not attribute the Silk icons"
+grep -q '^License: CC-BY-3.0$' "$doc/copyright" || fail "the Silk icons' licence is missing"
+! grep -q '^Files: debian/' "$doc/copyright" || fail "the copyright file describes Debian's Silk package"
 echo "install layout: ok"
