@@ -215,6 +215,10 @@ bool LibraryMerge::compare(TaskProgress* progress)
         ids.clear();
     m_progress = 0;
     m_aborted = false;
+    // Both files are read statement by statement: one read transaction on
+    // each takes SQLite's locks once for the whole comparison.
+    const DB::ReadScope readingSource(m_source);
+    const DB::ReadScope readingDestination(m_destination);
     for (const ListKind& kind : ListKind::all()) {
         if (progress)
             progress->setLabelText(tr(mergeKind(kind.index).comparing));
@@ -314,6 +318,7 @@ bool LibraryMerge::importTicked(TaskProgress* progress)
     m_leftOut.clear();
     if (progress)
         progress->setLabelText(tr(mergeKind(ImportOrder[0]).importing));
+    const DB::ReadScope readingSource(m_source);
     m_destination->beginTransaction();
     bool ok = true;
     for (int step = 0; ok && step < KindCount; ++step) {
