@@ -29,6 +29,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
+#include <functional>
 
 namespace Tessora {
 
@@ -558,12 +559,11 @@ void MainWindow::deleteAllGroups(const QString& question, QMessageBox::StandardB
         return;
     // The search results go before the rows they show.
     m_searchWidget->clearList();
-    using Group = void (MainWindow::*)();
-    const Group inOrder[] = {&MainWindow::deleteExperimentsData,
-                             &MainWindow::deleteManipulationsData,
-                             &MainWindow::deleteMorphologiesData, &MainWindow::deleteCatalogueData};
+    const std::function<void()> inOrder[] = {
+        [this] { deleteExperimentsData(); }, [this] { deleteManipulationsData(); },
+        [this] { deleteMorphologiesData(); }, [this] { deleteCatalogueData(); }};
     for (int group = 0; group < groups; ++group)
-        (this->*inOrder[group])();
+        inOrder[group]();
     const QList<ElementListWidget*> refreshed = listTabs().mid(0, tabs);
     for (ElementListWidget* tab : refreshed)
         tab->refreshList(0);

@@ -121,6 +121,10 @@ ExperimentForm::ExperimentForm(Experiment* experiment, DB* db, QWidget* parent)
 ExperimentForm::~ExperimentForm()
 {
     DialogGeometry::save(this, SettingsGroup);
+    // A dialog destroyed while shown hides in QDialog's destructor, after this
+    // class's members are gone; the name field would then report its lost
+    // focus to a half-destroyed form.
+    m_nameEdit->disconnect(this);
 }
 
 QLayout* ExperimentForm::createLayout()

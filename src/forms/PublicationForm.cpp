@@ -57,6 +57,11 @@ PublicationForm::PublicationForm(Publication* publication, DB* db, QWidget* pare
 PublicationForm::~PublicationForm()
 {
     DialogGeometry::save(this, SettingsGroup);
+    // A dialog destroyed while shown hides in QDialog's destructor, after this
+    // class's members are gone; the fields would then report their lost focus
+    // to a half-destroyed form.
+    m_titleEdit->disconnect(this);
+    m_urlEdit->disconnect(this);
 }
 
 void PublicationForm::titleChanged()

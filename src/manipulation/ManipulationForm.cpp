@@ -105,6 +105,10 @@ ManipulationForm::~ManipulationForm()
     DialogGeometry::save(this, SettingsGroup);
     // The designers show actions that the undo history may hold alone.
     m_graphView->disconnect(this);
+    // A dialog destroyed while shown hides in QDialog's destructor, after this
+    // class's members are gone; the name field would then report its lost
+    // focus to a half-destroyed form.
+    nameEdit()->disconnect(this);
 }
 
 void ManipulationForm::createDesigners()

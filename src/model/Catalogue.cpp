@@ -13,12 +13,28 @@ namespace Tessora {
 
 namespace {
 
+// Owns its entries: whatever a program leaves loaded goes when it exits.
 struct Registry
 {
     QList<Category*> categories;
     QHash<int, Category*> categoryIndex;
     QList<LinkType*> linkTypes;
     QHash<int, LinkType*> linkTypeIndex;
+
+    Registry() = default;
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
+    ~Registry() { clear(); }
+
+    void clear()
+    {
+        qDeleteAll(categories);
+        qDeleteAll(linkTypes);
+        categories.clear();
+        categoryIndex.clear();
+        linkTypes.clear();
+        linkTypeIndex.clear();
+    }
 };
 
 Registry& registry()
@@ -71,10 +87,7 @@ void Catalogue::loadCatalogue(DB* db)
 
 void Catalogue::clearCatalogue()
 {
-    Registry& r = registry();
-    qDeleteAll(r.categories);
-    qDeleteAll(r.linkTypes);
-    r = Registry();
+    registry().clear();
 }
 
 const QList<Category*>& Catalogue::categories()

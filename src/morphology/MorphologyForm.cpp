@@ -69,6 +69,10 @@ MorphologyForm::MorphologyForm(Morphology* morphology, DB* db, QWidget* parent)
 MorphologyForm::~MorphologyForm()
 {
     writeSettings();
+    // A dialog destroyed while shown hides in QDialog's destructor, after this
+    // class's members are gone; the name field would then report its lost
+    // focus to a half-destroyed form.
+    m_nameEdit->disconnect(this);
 }
 
 QLineEdit* MorphologyForm::nameEdit() const

@@ -957,7 +957,8 @@ void SearchStatementTest::damagedTreeEndsTheBranch()
     QVERIFY(rows.ok());
     // Action 100 removes from itself; action 101 names a crop row that does
     // not exist; above the selector, actions 109 and 110 feed each other.
-    QVERIFY(db.exec(QStringLiteral("PRAGMA foreign_keys = false"))->isActive());
+    QVERIFY(std::unique_ptr<QSqlQuery>(db.exec(QStringLiteral("PRAGMA foreign_keys = false")))
+                ->isActive());
     for (const char* sql :
          {"INSERT INTO RemoveAction (Id, FromAction) VALUES (1, 100)",
           "INSERT INTO ManipulationAction (Id, RemoveAction) VALUES (100, 1)",
