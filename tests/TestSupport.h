@@ -43,6 +43,16 @@ QStringList sceneTexts(const QGraphicsScene* scene);
 // widgets inside it); false when there is none.
 bool clickOwnButton(QWidget* widget, const QString& text);
 
+// The first of parent's descendants of type T (an action, a button) whose
+// text is text; null when there is none.
+template <class T> T* childWithText(const QObject* parent, const QString& text)
+{
+    for (T* child : parent->findChildren<T*>())
+        if (child->text() == text)
+            return child;
+    return nullptr;
+}
+
 // The entry of a menu by its path of texts, submenus by their titles:
 // "Add link/Hand". Null when there is none.
 QAction* menuEntry(const QMenu* menu, const QString& path);

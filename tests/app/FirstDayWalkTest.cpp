@@ -116,14 +116,6 @@ bool runCommand(MorphoGraphView& view, const QList<const void*>& records, const 
     return true;
 }
 
-QAction* namedAction(const QWidget* widget, const QString& text)
-{
-    for (QAction* action : widget->findChildren<QAction*>())
-        if (action->text() == text)
-            return action;
-    return nullptr;
-}
-
 int pressOk(QDialog* dialog)
 {
     dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
@@ -133,13 +125,10 @@ int pressOk(QDialog* dialog)
 // Clicks the push button labelled text anywhere inside widget.
 bool clickButton(QWidget* widget, const QString& text)
 {
-    for (QPushButton* button : widget->findChildren<QPushButton*>()) {
-        if (button->text() == text) {
-            button->click();
-            return true;
-        }
-    }
-    return false;
+    QPushButton* button = Test::childWithText<QPushButton>(widget, text);
+    if (button)
+        button->click();
+    return button;
 }
 
 void choose(QComboBox* box, const QString& text)
@@ -152,7 +141,7 @@ ManipulationAction* addAfter(ManipulationForm& form, ManipulationAction* action,
                              const QString& text)
 {
     form.graphView()->selectAction(action);
-    namedAction(form.graphView(), text)->trigger();
+    Test::childWithText<QAction>(form.graphView(), text)->trigger();
     return form.graphView()->selectedAction();
 }
 
@@ -337,7 +326,7 @@ void FirstDayWalkTest::designManipulation()
         choose(form.morphologyDesigner()->comboBox(), "Forelimb");
 
         ManipulationAction* relocate = addAfter(form, selector, "Add relocate action");
-        namedAction(form.areaDesigner(Kind::Relocate), "Reverse graft")->trigger();
+        Test::childWithText<QAction>(form.areaDesigner(Kind::Relocate), "Reverse graft")->trigger();
         if (!relocate->reversed())
             return fail("graft not reversed");
         ManipulationAction* remove = addAfter(form, relocate, "Add remove action");

@@ -246,11 +246,7 @@ void ElementEditorTest::copyMorphologyStoresNewRecord()
         return nameAndOk(dialog, proposed);
     };
     selectId(tab, original->id());
-    QPushButton* copy = nullptr;
-    for (QPushButton* button : tab.findChildren<QPushButton*>())
-        if (button->text() == "&Copy")
-            copy = button;
-    copy->click();
+    Test::childWithText<QPushButton>(&tab, "&Copy")->click();
     QCOMPARE(proposed, QString("Stylopod - copy"));
     const int id = selectedId(tab);
     QVERIFY(id > 0 && id != original->id());
@@ -598,9 +594,7 @@ void ElementEditorTest::failedManipulationSaveIsRetried()
     prompt.formAnswers << [this](QDialog* dialog) {
         auto* form = static_cast<ManipulationForm*>(dialog);
         form->graphView()->selectAction(form->graphView()->manipulation()->rootAction());
-        for (QAction* action : form->graphView()->findChildren<QAction*>())
-            if (action->text() == "Add reverse action")
-                action->trigger();
+        Test::childWithText<QAction>(form->graphView(), "Add reverse action")->trigger();
         delete m_db.exec("PRAGMA query_only = ON");
         return nameManipulationAndOk(dialog, "Reversed");
     };
@@ -650,9 +644,7 @@ void ElementEditorTest::copyExperimentStoresAWholeNewOne()
         return pressOk(dialog);
     };
     selectId(tab, m_rows.exp10);
-    for (QPushButton* button : tab.findChildren<QPushButton*>())
-        if (button->text() == "&Copy")
-            button->click();
+    Test::childWithText<QPushButton>(&tab, "&Copy")->click();
     const int id = selectedId(tab);
     QVERIFY(id > 0 && id != m_rows.exp10);
     QCOMPARE(rows(&m_db, "Experiment"), experiments + 1);

@@ -87,14 +87,6 @@ void selectShown(ElementListWidget& tab, const QStringList& names)
     }
 }
 
-QPushButton* button(const ElementListWidget& tab, const QString& text)
-{
-    for (QPushButton* candidate : tab.findChildren<QPushButton*>())
-        if (candidate->text() == text)
-            return candidate;
-    return nullptr;
-}
-
 int rowCount(DB& db, const QString& table, int id)
 {
     const std::unique_ptr<QSqlQueryModel> model(
@@ -332,10 +324,11 @@ private slots:
     void buttonsFollowTheSelection()
     {
         TreatmentsWidget tab(&m_db);
-        QPushButton* copy = button(tab, QStringLiteral("&Copy"));
-        QPushButton* edit = button(tab, QStringLiteral("&Edit"));
-        QPushButton* remove = button(tab, QStringLiteral("&Delete"));
-        QVERIFY(button(tab, QStringLiteral("&New")) && copy && edit && remove);
+        QPushButton* copy = Test::childWithText<QPushButton>(&tab, QStringLiteral("&Copy"));
+        QPushButton* edit = Test::childWithText<QPushButton>(&tab, QStringLiteral("&Edit"));
+        QPushButton* remove = Test::childWithText<QPushButton>(&tab, QStringLiteral("&Delete"));
+        QVERIFY(Test::childWithText<QPushButton>(&tab, QStringLiteral("&New")) && copy && edit &&
+                remove);
         QVERIFY(copy->isEnabled());
         QVERIFY(!edit->isEnabled());
         QVERIFY(!remove->isEnabled());
@@ -355,9 +348,9 @@ private slots:
     {
         ScriptedPrompt prompt;
         TreatmentsWidget tab(&m_db);
-        QPushButton* copy = button(tab, QStringLiteral("&Copy"));
-        QPushButton* edit = button(tab, QStringLiteral("&Edit"));
-        QPushButton* remove = button(tab, QStringLiteral("&Delete"));
+        QPushButton* copy = Test::childWithText<QPushButton>(&tab, QStringLiteral("&Copy"));
+        QPushButton* edit = Test::childWithText<QPushButton>(&tab, QStringLiteral("&Edit"));
+        QPushButton* remove = Test::childWithText<QPushButton>(&tab, QStringLiteral("&Delete"));
         auto enabled = [&] {
             return QList<bool>{copy->isEnabled(), edit->isEnabled(), remove->isEnabled()};
         };
@@ -595,7 +588,7 @@ private slots:
         m_db.setTrace(&trace);
         prompt.buttonAnswers << QMessageBox::Yes;
         QSignalSpy counts(&tab, &ElementListWidget::numEleChanged);
-        button(tab, QStringLiteral("&Delete"))->click();
+        Test::childWithText<QPushButton>(&tab, QStringLiteral("&Delete"))->click();
         m_db.setTrace(nullptr);
 
         QCOMPARE(prompt.calls.size(), 2);
@@ -635,7 +628,7 @@ private slots:
         tab.refreshList(0);
         selectShown(tab, {QStringLiteral("Newt")});
         prompt.buttonAnswers << QMessageBox::Cancel;
-        button(tab, QStringLiteral("&Delete"))->click();
+        Test::childWithText<QPushButton>(&tab, QStringLiteral("&Delete"))->click();
         QCOMPARE(prompt.calls.size(), 1);
         QCOMPARE(prompt.last().text, QStringLiteral("This action will completely delete the "
                                                     "selected species from the database! Are "

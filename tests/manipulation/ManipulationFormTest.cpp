@@ -46,22 +46,6 @@ namespace {
 constexpr int Salamander = 1;
 constexpr int Frog = 2;
 
-QAction* command(const QWidget* widget, const QString& text)
-{
-    for (QAction* action : widget->findChildren<QAction*>())
-        if (action->text() == text)
-            return action;
-    return nullptr;
-}
-
-QPushButton* button(const QWidget* widget, const QString& text)
-{
-    for (QPushButton* candidate : widget->findChildren<QPushButton*>())
-        if (candidate->text() == text)
-            return candidate;
-    return nullptr;
-}
-
 void pressOk(ManipulationForm& form)
 {
     form.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
@@ -72,7 +56,7 @@ ManipulationAction* addAfter(ManipulationForm& form, ManipulationAction* action,
                              const QString& text)
 {
     form.graphView()->selectAction(action);
-    command(form.graphView(), text)->trigger();
+    Test::childWithText<QAction>(form.graphView(), text)->trigger();
     return form.graphView()->selectedAction();
 }
 
@@ -317,30 +301,30 @@ void ManipulationFormTest::apply(ManipulationForm& form, Edit edit)
         break;
     case Edit::DeleteAction:
         form.graphView()->selectAction(firstOf(manipulation, Kind::Crop));
-        command(form.graphView(), "Delete selection")->trigger();
+        Test::childWithText<QAction>(form.graphView(), "Delete selection")->trigger();
         break;
     case Edit::DeleteJoinBranch:
         // The root join's second branch holds a join of two selectors.
         form.graphView()->selectAction(manipulation.rootAction()->input(0));
-        command(form.graphView(), "Delete selection")->trigger();
+        Test::childWithText<QAction>(form.graphView(), "Delete selection")->trigger();
         break;
     case Edit::AddPoint: {
         AreaDesigner* designer = area(Kind::Remove);
         designer->handles().first()->setSelected(true);
-        command(designer, "&Add point")->trigger();
+        Test::childWithText<QAction>(designer, "&Add point")->trigger();
         break;
     }
     case Edit::RemovePoint: {
         AreaDesigner* designer = area(Kind::Crop);
         designer->handles().first()->setSelected(true);
-        command(designer, "&Remove point")->trigger();
+        Test::childWithText<QAction>(designer, "&Remove point")->trigger();
         break;
     }
     case Edit::MovePoint:
         area(Kind::Irradiation)->handles().at(1)->setPos(40, -30);
         break;
     case Edit::ReverseGraft:
-        command(area(Kind::Relocate), "Reverse graft")->trigger();
+        Test::childWithText<QAction>(area(Kind::Relocate), "Reverse graft")->trigger();
         break;
     case Edit::PlaceGraft: {
         AreaDesigner* designer = area(Kind::Relocate);
@@ -523,7 +507,7 @@ void ManipulationFormTest::savedMorphologyReachesEverySelector()
     QCOMPARE(branch->morphology()->id(), m_rows.wildType);
 
     form.graphView()->selectAction(first);
-    button(form.morphologyDesigner(), "Edit")->click();
+    Test::childWithText<QPushButton>(form.morphologyDesigner(), "Edit")->click();
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.first().first().toInt(), m_rows.wildType);
     QCOMPARE(first->morphology()->name(), QString("Wild Type, long"));
@@ -565,7 +549,7 @@ void ManipulationFormTest::everyKindDesignedInTheDialogIsStored()
         // The graft is dragged by the mouse, so it is cut from the limb itself.
         ManipulationAction* relocate = addAfter(form, selector, "Add relocate action");
         AreaDesigner* graft = form.areaDesigner(Kind::Relocate);
-        command(graft, "Reverse graft")->trigger();
+        Test::childWithText<QAction>(graft, "Reverse graft")->trigger();
         const QPointF vect = relocate->vect();
         // The pane shown just now gets its size from the next layout pass.
         QCoreApplication::processEvents();
@@ -582,7 +566,7 @@ void ManipulationFormTest::everyKindDesignedInTheDialogIsStored()
         form.areaDesigner(Kind::Remove)->handles().at(2)->setPos(35, 60);
         ManipulationAction* crop = addAfter(form, remove, "Add crop action");
         form.areaDesigner(Kind::Crop)->handles().first()->setSelected(true);
-        command(form.areaDesigner(Kind::Crop), "&Add point")->trigger();
+        Test::childWithText<QAction>(form.areaDesigner(Kind::Crop), "&Add point")->trigger();
         auto* join = static_cast<JoinAction*>(addAfter(form, crop, "Add join action"));
         ManipulationItem* piece = form.joinDesigner()->secondPiece();
         piece->setPos(piece->pos() + QPointF(80, -20));

@@ -36,14 +36,6 @@ int nameAndOk(QDialog* dialog, const QString& name)
     return form->result();
 }
 
-QPushButton* button(const MorphologyActionDesigner& designer, const QString& text)
-{
-    for (QPushButton* candidate : designer.findChildren<QPushButton*>())
-        if (candidate->text() == text)
-            return candidate;
-    return nullptr;
-}
-
 } // namespace
 
 class MorphologyActionDesignerTest : public QObject
@@ -120,7 +112,7 @@ private slots:
         };
         const int before = m_db.count(QStringLiteral("Morphology"));
         Morphology* held = c.selector()->morphology();
-        button(c.designer, "Copy")->click();
+        Test::childWithText<QPushButton>(&c.designer, "Copy")->click();
         QCOMPARE(offered, QStringLiteral("Wild Type - copy"));
         QCOMPARE(m_db.count(QStringLiteral("Morphology")), before);
         QCOMPARE(c.designer.comboBox()->count(), 5);
@@ -136,7 +128,7 @@ private slots:
         prompt.formAnswers << [](QDialog* dialog) { return nameAndOk(dialog, "Regenerate"); };
         QSignalSpy changed(&c.designer, &MorphologyActionDesigner::morphologyChanged);
         QSignalSpy selected(&c.designer, &MorphologyActionDesigner::morphologySelectedChanged);
-        button(c.designer, "New")->click();
+        Test::childWithText<QPushButton>(&c.designer, "New")->click();
         QCOMPARE(changed.size(), 1);
         const int id = changed.first().first().toInt();
         QVERIFY(m_db.exists(QStringLiteral("Morphology"), QStringLiteral("Id"), id));
@@ -154,9 +146,9 @@ private slots:
         SelectorCase c(&m_db, 0);
         QCOMPARE(c.designer.comboBox()->currentIndex(), -1);
         QVERIFY(!c.designer.view()->morphology());
-        QVERIFY(!button(c.designer, "Edit")->isEnabled());
-        QVERIFY(!button(c.designer, "Copy")->isEnabled());
-        QVERIFY(button(c.designer, "New")->isEnabled());
+        QVERIFY(!Test::childWithText<QPushButton>(&c.designer, "Edit")->isEnabled());
+        QVERIFY(!Test::childWithText<QPushButton>(&c.designer, "Copy")->isEnabled());
+        QVERIFY(Test::childWithText<QPushButton>(&c.designer, "New")->isEnabled());
     }
 };
 
