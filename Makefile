@@ -32,14 +32,16 @@ test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # Every test under AddressSanitizer and UndefinedBehaviorSanitizer, in a build
-# folder of its own; any finding fails the test that ran into it.
+# folder of its own; any finding fails the test that ran into it. The checks
+# make every test several times slower, so the limits per test function
+# (QtTest) and per test (CTest) are raised to 30 and 60 minutes.
 sanitize: setup
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DTESSORA_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	cd $(SANITIZE_BUILD) && QT_QPA_PLATFORM=offscreen \
+	cd $(SANITIZE_BUILD) && QT_QPA_PLATFORM=offscreen QTEST_FUNCTION_TIMEOUT=1800000 \
 	    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1 \
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	    ctest --output-on-failure -j $(JOBS)
+	    ctest --output-on-failure --timeout 3600 -j $(JOBS)
 
 # The loader's libFuzzer target (clang, both sanitizers) for FUZZ_SECONDS; the
 # time-out per input is generous because a busy machine stretches wall time.

@@ -175,7 +175,8 @@ int runProgram(const QString& program, const QStringList& arguments, QString* ou
     QProcess process;
     process.start(program, arguments);
     process.closeWriteChannel();
-    if (!process.waitForFinished(60000)) {
+    // Generous: under the sanitizers the large fixtures take minutes.
+    if (!process.waitForFinished(300000)) {
         process.kill();
         return -1;
     }

@@ -91,7 +91,7 @@ private:
 void ManipulationGraphViewTest::initTestCase()
 {
     QVERIFY(Test::openLibrary(m_db, Test::createLibrary(m_dir)));
-    Test::saveMorphology(&m_db, QStringLiteral("Regenerate"));
+    delete Test::saveMorphology(&m_db, QStringLiteral("Regenerate"));
     m_wildType.reset(Test::saveMorphology(&m_db, QStringLiteral("Wild Type forelimb")));
 }
 
