@@ -30,7 +30,7 @@ std::optional<bool> Figure::pass() const
     case Target::None:
         return std::nullopt;
     case Target::RatioAtMost:
-        return ratio() <= limit;
+        return identical && ratio() <= limit;
     case Target::RatioAtLeast:
         return identical && shownRatio() >= limit;
     case Target::Identical:

@@ -23,7 +23,8 @@ struct Figure
     double reference = 0;
     Target target = Target::None;
     double limit = 0;
-    // For figures whose rows must match their reference's exactly.
+    // For figures whose rows must match their reference's exactly: a figure
+    // whose rows differ fails whatever its time.
     bool identical = true;
 
     double ratio() const { return reference > 0 ? value / reference : 0; }
