@@ -4,6 +4,7 @@
 #include "DB.h"
 #include "Experiment.h"
 #include "ExperimentForm.h"
+#include "FormSaver.h"
 #include "Manipulation.h"
 #include "ManipulationForm.h"
 #include "Morphology.h"
@@ -17,7 +18,6 @@
 #include "UniqueNamePrompt.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 namespace Tessora {
 
@@ -42,7 +42,7 @@ std::unique_ptr<DBElement> copyTitled(const DBElement& record)
 template <class Record, class Form>
 bool runForm(DBElement* record, DB* db, QWidget* tab, ElementEditor::Mode)
 {
-    return ElementEditor::accepted<Form>(static_cast<Record*>(record), db, tab);
+    return FormSaver::accepted<Form>(static_cast<Record*>(record), db, tab);
 }
 
 std::unique_ptr<DBElement> newExperiment(Category*, DB*)
@@ -110,53 +110,7 @@ const ElementEditor Editors[] = {
      true, newPublication, copyTitled, runForm<Publication, PublicationForm>},
 };
 
-QString listText(const char* text)
-{
-    return QCoreApplication::translate("Tessora::ElementListWidget", text);
-}
-
-// The DB gives the records of a rolled-back save their former Ids when the
-// next transaction begins; the dialog that opens again must find a new record
-// new, so that transaction is now.
-void putBackAfterRollback(DB* db)
-{
-    db->beginTransaction();
-    db->commitTransaction();
-}
-
-void reportFailedSave(DB* db, QWidget* parent, const char* word, const char* table, int idBefore)
-{
-    const QString kind = listText(word);
-    QString reason;
-    if (!QFileInfo(db->fileName()).isWritable())
-        reason = listText("The library file is read-only.");
-    else if (idBefore > 0 &&
-             !db->exists(QString::fromLatin1(table), QStringLiteral("Id"), idBefore))
-        reason = listText("The %1 has been deleted from the library meanwhile.").arg(kind);
-    else
-        reason = listText("The library file could not be written.");
-    Prompt::instance()->critical(
-        parent, listText("Cannot save %1").arg(kind),
-        reason + QLatin1Char(' ') +
-            listText("Nothing was saved. The dialog opens again with your changes: press Ok to "
-                     "try again, or Cancel to leave the library as it is."));
-}
-
 } // namespace
-
-int ElementEditor::saveEdited(DBElement* record, DB* db, QWidget* parent, const char* word,
-                              const char* table, const std::function<bool()>& edit)
-{
-    while (edit()) {
-        const int idBefore = record->id();
-        const int id = record->save(db);
-        if (id > 0 && !db->lastTransactionFailed())
-            return id;
-        putBackAfterRollback(db);
-        reportFailedSave(db, parent, word, table, idBefore);
-    }
-    return 0;
-}
 
 const ElementEditor* ElementEditor::of(ListKind::Kind kind)
 {

@@ -4,6 +4,7 @@
 #include "DB.h"
 #include "DBElement.h"
 #include "DataTableView.h"
+#include "FormSaver.h"
 #include "NaturalSortProxyModel.h"
 #include "Prompt.h"
 #include "WebLink.h"
@@ -204,7 +205,7 @@ void ElementListWidget::editElement(int id)
 
 int ElementListWidget::editAndSave(DBElement* record, ElementEditor::Mode mode)
 {
-    return ElementEditor::saveEdited(
+    return FormSaver::saveEdited(
         record, m_db, this, m_editor->word, m_kind.table,
         [this, record, mode] { return m_editor->edit(record, m_db, this, mode); });
 }

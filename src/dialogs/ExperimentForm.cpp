@@ -4,7 +4,7 @@
 #include "Category.h"
 #include "DB.h"
 #include "DialogGeometry.h"
-#include "ElementEditor.h"
+#include "FormSaver.h"
 #include "Experiment.h"
 #include "ExperimentTreatmentsWidget.h"
 #include "Manipulation.h"
@@ -249,7 +249,7 @@ void ExperimentForm::newPublication()
 void ExperimentForm::runPublicationDialog(Publication* publication)
 {
     std::unique_ptr<Publication> edited(publication);
-    const int id = ElementEditor::saveFromForm<PublicationForm>(edited.get(), m_db, this,
+    const int id = FormSaver::saveFromForm<PublicationForm>(edited.get(), m_db, this,
                                                                 "publication", "Publication");
     if (id == 0)
         return;
@@ -283,7 +283,7 @@ void ExperimentForm::runSpeciesDialog(Species* species)
 {
     std::unique_ptr<Species> edited(species);
     const int id =
-        ElementEditor::saveFromForm<SpeciesForm>(edited.get(), m_db, this, "species", "Species");
+        FormSaver::saveFromForm<SpeciesForm>(edited.get(), m_db, this, "species", "Species");
     if (id == 0)
         return;
     // Refilling the box passes through other rows, maybe of other
@@ -357,7 +357,7 @@ void ExperimentForm::newActionsManipulation()
 void ExperimentForm::runManipulationDialog(Manipulation* manipulation)
 {
     std::unique_ptr<Manipulation> edited(manipulation);
-    const int id = ElementEditor::saveFromForm<ManipulationForm>(
+    const int id = FormSaver::saveFromForm<ManipulationForm>(
         edited.get(), m_db, this, "manipulation", "Manipulation", [this](ManipulationForm* form) {
             connect(form, &ManipulationForm::morphologyChanged, m_resultSetsWidget,
                     &ResultSetsWidget::morphologyHasChanged);

@@ -2,7 +2,7 @@
 
 #include "Category.h"
 #include "DB.h"
-#include "ElementEditor.h"
+#include "FormSaver.h"
 #include "Experiment.h"
 #include "Morphology.h"
 #include "MorphologyForm.h"
@@ -159,7 +159,7 @@ void ResultantMorphologyWidget::newMorphology()
 void ResultantMorphologyWidget::runDialog(Morphology* morphology)
 {
     std::unique_ptr<Morphology> edited(morphology);
-    const int id = ElementEditor::saveFromForm<MorphologyForm>(edited.get(), m_db, this,
+    const int id = FormSaver::saveFromForm<MorphologyForm>(edited.get(), m_db, this,
                                                                "morphology", "Morphology");
     if (id == 0)
         return;

@@ -2,7 +2,7 @@
 
 #include "Category.h"
 #include "DB.h"
-#include "ElementEditor.h"
+#include "FormSaver.h"
 #include "Morphology.h"
 #include "MorphologyAction.h"
 #include "MorphologyForm.h"
@@ -120,7 +120,7 @@ void MorphologyActionDesigner::newMorphology()
 void MorphologyActionDesigner::runDialog(Morphology* morphology)
 {
     std::unique_ptr<Morphology> edited(morphology);
-    const int id = ElementEditor::saveFromForm<MorphologyForm>(edited.get(), m_db, this,
+    const int id = FormSaver::saveFromForm<MorphologyForm>(edited.get(), m_db, this,
                                                                "morphology", "Morphology");
     if (id == 0)
         return;

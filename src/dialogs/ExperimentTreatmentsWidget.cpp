@@ -1,7 +1,7 @@
 #include "ExperimentTreatmentsWidget.h"
 
 #include "DB.h"
-#include "ElementEditor.h"
+#include "FormSaver.h"
 #include "Experiment.h"
 #include "ExperimentTreatment.h"
 #include "Prompt.h"
@@ -154,7 +154,7 @@ int ExperimentTreatmentsWidget::saveNamed(Treatment* treatment, const QString& t
                                           const QString& own)
 {
     // After a failed save the dialog opens again with the name given.
-    return ElementEditor::saveEdited(treatment, m_db, this, "treatment", "Treatment", [&] {
+    return FormSaver::saveEdited(treatment, m_db, this, "treatment", "Treatment", [&] {
         const QString name = UniqueNamePrompt::ask(m_db, this, title, QStringLiteral("Treatment"),
                                                    QStringLiteral("Name"), treatment->name(), own,
                                                    UniqueNamePrompt::Retry::StartValue);
