@@ -72,13 +72,13 @@ void Catalogue::loadCatalogue(DB* db)
     Registry& r = registry();
     std::unique_ptr<QSqlQuery> query(
         db->selectAll(QStringLiteral("Category"), QStringLiteral("Name")));
-    while (query->next()) {
+    while (db->next(*query)) {
         auto* category = new Category(query->value(0).toInt(), db);
         r.categories.append(category);
         r.categoryIndex.insert(category->id(), category);
     }
     query.reset(db->selectAll(QStringLiteral("LinkType"), QStringLiteral("Id")));
-    while (query->next()) {
+    while (db->next(*query)) {
         auto* linkType = new LinkType(query->value(0).toInt(), db);
         r.linkTypes.append(linkType);
         r.linkTypeIndex.insert(linkType->id(), linkType);

@@ -36,7 +36,7 @@ QList<ImageExport::Element> ImageExport::elements(DB* db, Kind kind)
                                 "[Category] c ON c.[Id] = e.[Category] ORDER BY e.[Name], e.[Id]")
                      .arg(tableOf(kind))));
     QList<Element> result;
-    while (query && query->next())
+    while (db->next(*query))
         result.append({kind, query->value(0).toInt(), query->value(1).toString(),
                        query->value(2).toString(), QString(), false});
     return result;

@@ -46,29 +46,29 @@ void ActionTreeWalk::read(const DB* db)
         run(db, QStringLiteral(
                     "SELECT Id, MorphologyAction, RemoveAction, CropAction, JoinAction, "
                     "IrradiationAction, ReverseAction, RelocateAction FROM ManipulationAction"));
-    while (rows->next()) {
+    while (db->next(*rows)) {
         References references;
         for (int kind = 0; kind < KindCount; ++kind)
             references[kind] = rows->value(kind + 1).toInt();
         m_actions.insert(rows->value(0).toInt(), references);
     }
     rows = run(db, QStringLiteral("SELECT Id, Morphology FROM MorphologyAction"));
-    while (rows->next())
+    while (db->next(*rows))
         m_selectedMorphology.insert(rows->value(0).toInt(), rows->value(1).toInt());
     for (const SingleInputTable& single : SingleInputTables) {
         rows = run(db, QStringLiteral("SELECT Id, FromAction FROM ") + single.table);
-        while (rows->next())
+        while (db->next(*rows))
             m_fromAction[single.kind].insert(rows->value(0).toInt(), rows->value(1).toInt());
     }
     rows = run(db, QStringLiteral("SELECT Id, FromAction1, FromAction2 FROM JoinAction"));
-    while (rows->next())
+    while (db->next(*rows))
         m_joinInputs.insert(rows->value(0).toInt(),
                             {rows->value(1).toInt(), rows->value(2).toInt()});
     rows = run(db, QStringLiteral("SELECT Id, RootAction FROM Manipulation ORDER BY Id"));
-    while (rows->next())
+    while (db->next(*rows))
         m_manipulations.append({rows->value(0).toInt(), rows->value(1).toInt()});
     rows = run(db, QStringLiteral("SELECT Id FROM Morphology ORDER BY Id"));
-    while (rows->next())
+    while (db->next(*rows))
         m_morphologies.append(rows->value(0).toInt());
 
     // Where an action has several consumers of a kind (only a damaged file

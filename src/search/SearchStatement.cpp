@@ -288,7 +288,7 @@ QHash<int, QString> matchingNames(const DB* db, const QString& table, const Sear
     std::unique_ptr<QSqlQuery> query(clause.bindsText ? db->execBound(sql, boundText(text))
                                                       : db->exec(sql));
     QHash<int, QString> names;
-    while (query->next())
+    while (db->next(*query))
         names.insert(query->value(0).toInt(), query->value(1).toString());
     return names;
 }

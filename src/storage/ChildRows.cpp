@@ -20,7 +20,7 @@ ChildRows::Rows ChildRows::read(DB* db, const QString& sql, const QVariant& valu
         return rows;
     QSqlQuery* query = db->acquire(sql, {value});
     const int columns = query->record().count();
-    while (query->next())
+    while (db->next(*query))
         rows.append(currentRow(*query, columns));
     db->release(query);
     return rows;

@@ -4,12 +4,57 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QUuid>
 
 namespace Tessora {
+
+namespace {
+
+// A model whose fetching may end in an error: the error is kept as the
+// model's own, which callers already ask for.
+class FetchedModel : public QSqlQueryModel
+{
+public:
+    using QSqlQueryModel::setLastError;
+};
+
+// SQLite's codes for a lock held by another connection (busy, locked), also
+// in their extended forms.
+bool isLock(const QSqlError& error)
+{
+    bool number = false;
+    const int code = error.nativeErrorCode().toInt(&number);
+    return number && ((code & 0xff) == 5 || (code & 0xff) == 6);
+}
+
+// The table a failed statement could not read, for a message: the one SQLite
+// found missing, else the first the statement reads; empty when it names none.
+QString tableRead(const QString& sql, const QSqlError& error)
+{
+    static const QRegularExpression missing(QStringLiteral("no such table: (?:\\w+\\.)?(\\w+)"));
+    const QRegularExpressionMatch absent = missing.match(error.databaseText());
+    if (absent.hasMatch())
+        return absent.captured(1);
+    static const QRegularExpression from(
+        QStringLiteral("\\b(?:FROM|JOIN)\\s+(?:main\\.|temp\\.)?[\\[\"']?(\\w+)|\\b(?:table_info|"
+                       "index_list)\\(\\[?(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (auto it = from.globalMatch(sql); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString table = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
+        // A table-valued function reads no table of the file.
+        if (!table.startsWith(QLatin1String("json_")))
+            return table;
+    }
+    return QString();
+}
+
+} // namespace
 
 DB::DB() = default;
 
@@ -108,6 +153,8 @@ int DB::openFile(const QString& fileName, bool acceptEmpty, bool readOnly)
     // Also a connection whose opening failed is still registered: always let
     // close() remove it.
     close();
+    m_readFailure.clear();
+    m_lockMet = false;
     const QFileInfo info(fileName);
     if (!info.exists())
         return Missing;
@@ -126,10 +173,14 @@ int DB::openFile(const QString& fileName, bool acceptEmpty, bool readOnly)
     // SQLite reads the header only at the first statement: a file that is not
     // a database (or a truncated one) must be caught here, before anyone
     // treats it as a library.
-    if (!runAlone(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+    QSqlQuery first(m_connection);
+    if (!run(first, QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        const bool locked = isLock(first.lastError());
+        first = QSqlQuery();
         m_connection.close();
-        return CannotOpen;
+        return locked ? Locked : CannotOpen;
     }
+    first = QSqlQuery();
     runAlone(QStringLiteral("PRAGMA foreign_keys = true;"));
     // Libraries are exchanged between labs: never let a file's schema run
     // functions with side effects.
@@ -188,7 +239,12 @@ QSqlQuery* DB::acquire(const QString& sql, const QVariantList& values) const
         m_recorder->append({sql, values});
     for (int i = 0; i < values.size(); ++i)
         query->bindValue(i, values.at(i));
-    query->exec();
+    const bool ok = query->exec();
+    if (!ok)
+        m_lockMet = isLock(query->lastError());
+    // Inserts fail for reasons of their own, which their callers report.
+    if (sql.startsWith(QLatin1String("SELECT")))
+        noteRead(ok, *query, sql);
     return query;
 }
 
@@ -301,7 +357,10 @@ bool DB::run(QSqlQuery& query, const QString& sql) const
         m_trace->append(sql);
     if (m_recorder)
         m_recorder->append({sql, {}});
-    return query.exec(sql);
+    const bool ok = query.exec(sql);
+    if (!ok)
+        m_lockMet = isLock(query.lastError());
+    return ok;
 }
 
 bool DB::runPrepared(QSqlQuery& query, const QString& sql, const QVariantList& values) const
@@ -310,17 +369,45 @@ bool DB::runPrepared(QSqlQuery& query, const QString& sql, const QVariantList& v
         m_trace->append(sql);
     if (m_recorder)
         m_recorder->append({sql, values});
-    if (!query.prepare(sql))
-        return false;
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    return query.exec();
+    bool ok = query.prepare(sql);
+    if (ok) {
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        ok = query.exec();
+    }
+    if (!ok)
+        m_lockMet = isLock(query.lastError());
+    return ok;
 }
 
 bool DB::runAlone(const QString& sql) const
 {
     QSqlQuery query(m_connection);
     return run(query, sql);
+}
+
+bool DB::noteRead(bool ok, const QSqlQuery& query, const QString& sql) const
+{
+    if (ok)
+        return true;
+    if (m_readFailure.isEmpty()) {
+        const QString table = tableRead(sql, query.lastError());
+        m_readFailure = table.isEmpty() ? QStringLiteral("the file could not be read")
+                                        : QStringLiteral("table %1 could not be read").arg(table);
+    }
+    return false;
+}
+
+bool DB::next(QSqlQuery& query) const
+{
+    if (query.next())
+        return true;
+    // An inactive query failed when it ran, and was noted then.
+    if (query.isActive() && query.lastError().isValid()) {
+        m_lockMet = isLock(query.lastError());
+        noteRead(false, query, query.lastQuery());
+    }
+    return false;
 }
 
 QSqlQuery* DB::newQuery() const
@@ -333,7 +420,7 @@ QSqlQuery* DB::newQuery() const
 QSqlQuery* DB::exec(const QString& sql) const
 {
     QSqlQuery* query = newQuery();
-    run(*query, sql);
+    noteRead(run(*query, sql), *query, sql);
     return query;
 }
 
@@ -374,7 +461,7 @@ QSqlQuery* DB::execBound(const QString& sql, const QVariant& value) const
 QSqlQuery* DB::execBound(const QString& sql, const QVariantList& values) const
 {
     QSqlQuery* query = newQuery();
-    runPrepared(*query, sql, values);
+    noteRead(runPrepared(*query, sql, values), *query, sql);
     return query;
 }
 
@@ -446,7 +533,8 @@ void DB::deleteAllRowsUnchecked(const QStringList& tables)
 int DB::count(const QString& table) const
 {
     QSqlQuery query(m_connection);
-    if (!run(query, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) || !query.next())
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1").arg(table);
+    if (!noteRead(run(query, sql), query, sql) || !next(query))
         return 0;
     return query.value(0).toInt();
 }
@@ -509,9 +597,9 @@ QSqlQueryModel* DB::queryModel(const QString& sql, const QVariant& value) const
 
 QSqlQueryModel* DB::queryModel(const QString& sql, const QVariantList& values) const
 {
-    auto* model = new QSqlQueryModel;
+    auto* model = new FetchedModel;
     QSqlQuery query(m_connection);
-    runPrepared(query, sql, values);
+    noteRead(runPrepared(query, sql, values), query, sql);
     model->setQuery(std::move(query));
     fetchAll(model);
     return model;
@@ -560,9 +648,12 @@ void DB::refreshModel(QSqlQueryModel* model) const
     const QString sql = last.lastQuery();
     const QVariantList values = last.boundValues();
     QSqlQuery query(m_connection);
-    runPrepared(query, sql, values);
+    noteRead(runPrepared(query, sql, values), query, sql);
     model->setQuery(std::move(query));
     fetchAll(model);
+    // The rows of a failed fetch are not the table's: show none.
+    if (model->lastError().isValid())
+        model->clear();
 }
 
 int DB::idAtRow(const QAbstractItemModel* model, int row)
@@ -585,6 +676,13 @@ void DB::fetchAll(QSqlQueryModel* model)
 {
     while (model->canFetchMore())
         model->fetchMore();
+    // A step that fails ends the fetching like the last row does; only the
+    // query's error tells them apart.
+    const QSqlError error = model->query().lastError();
+    if (error.isValid() && !model->lastError().isValid()) {
+        if (auto* fetched = dynamic_cast<FetchedModel*>(model))
+            fetched->setLastError(error);
+    }
 }
 
 } // namespace Tessora

@@ -27,7 +27,9 @@ public:
     {
         Opened = 0,
         CannotOpen = 1,
-        Missing = 2
+        Missing = 2,
+        // Another program holds a lock on the file: it is sound, only busy.
+        Locked = 3
     };
 
     using Values = QMap<QString, QVariant>;
@@ -58,6 +60,19 @@ public:
     // writes were discarded.
     bool lastTransactionFailed() const { return m_lastTransactionFailed; }
     bool vacuum();
+
+    // A statement that fails, or a walk over its rows that ends in an error
+    // rather than after the last row, is a failed read: it is noted here until
+    // clearReadFailure(), so that no caller takes "could not read" for
+    // "nothing there". Walk rows with next() for the error to be seen.
+    bool next(QSqlQuery& query) const;
+    bool readFailed() const { return !m_readFailure.isEmpty(); }
+    // What could not be read, for a message: "table Digit could not be read".
+    QString readFailure() const { return m_readFailure; }
+    void clearReadFailure() { m_readFailure.clear(); }
+    // Whether the last failure (of a read or a write) was a lock another
+    // program holds on the file.
+    bool lastFailureWasLock() const { return m_lockMet; }
 
     // Each returns a new, executed query owned by the caller.
     QSqlQuery* newQuery() const;
@@ -153,6 +168,8 @@ private:
     bool run(QSqlQuery& query, const QString& sql) const;
     bool runPrepared(QSqlQuery& query, const QString& sql, const QVariantList& values) const;
     bool runAlone(const QString& sql) const;
+    // Notes a failed statement or step of sql; returns ok.
+    bool noteRead(bool ok, const QSqlQuery& query, const QString& sql) const;
     void dropCursors();
     void transactionFailed();
     // Makes this DB the one that journals data, dropping what another noted.
@@ -174,6 +191,8 @@ private:
     QHash<DBElementData*, int> m_idChanges;
     QHash<DBElementData*, QList<DBElement*>> m_purged;
     bool m_restorePending = false;
+    mutable QString m_readFailure;
+    mutable bool m_lockMet = false;
 };
 
 } // namespace Tessora

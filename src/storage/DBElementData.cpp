@@ -70,7 +70,7 @@ QVariantList DBElementData::firstRow(const QString& sql, int id) const
 {
     QSqlQuery* query = m_db->acquire(sql, {id});
     QVariantList row;
-    if (query->next())
+    if (m_db->next(*query))
         row = ChildRows::currentRow(*query, query->record().count());
     m_db->release(query);
     return row;
@@ -134,7 +134,7 @@ bool DBElementData::nextChild()
 {
     if (m_childRows)
         return ++m_childRow < m_childRows->size();
-    return m_children && m_children->next();
+    return m_children && m_childrenDb->next(*m_children);
 }
 
 void DBElementData::releaseChildren()

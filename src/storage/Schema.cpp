@@ -240,6 +240,12 @@ bool hasIndexOn(DB* db, const QString& table, const QString& column)
 // holding the file table's rows.
 bool copyToTemporary(DB* db, const QString& table)
 {
+    // A pass before this one on the same connection made the copy already.
+    const std::unique_ptr<QSqlQuery> copied(db->execBound(
+        QStringLiteral("SELECT name FROM temp.sqlite_master WHERE type = 'table' AND name = ?"),
+        table));
+    if (db->next(*copied))
+        return true;
     std::unique_ptr<QSqlQuery> info(
         db->exec(QStringLiteral("PRAGMA main.table_info([%1])").arg(table)));
     QStringList columns;
