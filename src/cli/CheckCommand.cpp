@@ -2,9 +2,6 @@
 #include "CliCommand.h"
 #include "DB.h"
 #include "DBElementData.h"
-#include "Joint.h"
-#include "Link.h"
-#include "LinkSubJoint.h"
 #include "Manipulation.h"
 #include "ManipulationAction.h"
 #include "Morphology.h"
@@ -57,7 +54,7 @@ bool checkIntegrity(DB& db, QStringList& problems)
     std::unique_ptr<QSqlQuery> check(db.exec(QStringLiteral("PRAGMA integrity_check")));
     if (check->lastError().isValid())
         return false;
-    while (check->next()) {
+    while (db.next(*check)) {
         const QString finding = check->value(0).toString();
         if (finding != QLatin1String("ok"))
             problems.append(fileWide(QStringLiteral("*"), finding));
@@ -69,21 +66,21 @@ void checkForeignKeys(DB& db)
 {
     QHash<QString, QHash<int, QString>> columns;
     std::unique_ptr<QSqlQuery> check(db.exec(QStringLiteral("PRAGMA foreign_key_check")));
-    while (check->next()) {
+    while (db.next(*check)) {
         const QString table = check->value(0).toString();
         const int rowId = check->value(1).toInt();
         if (!columns.contains(table)) {
             std::unique_ptr<QSqlQuery> keys(
                 db.exec(QStringLiteral("PRAGMA foreign_key_list(%1)").arg(quoted(table))));
             QHash<int, QString>& byKey = columns[table];
-            while (keys->next())
+            while (db.next(*keys))
                 byKey.insert(keys->value(0).toInt(), keys->value(3).toString());
         }
         const QString column = columns.value(table).value(check->value(3).toInt());
         std::unique_ptr<QSqlQuery> value(db.execBound(
             QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(quoted(column), quoted(table)),
             rowId));
-        reportDangling(table, rowId, column, value->next() ? value->value(0) : QVariant());
+        reportDangling(table, rowId, column, db.next(*value) ? value->value(0) : QVariant());
     }
 }
 
@@ -92,44 +89,9 @@ QList<int> idsOf(DB& db, const QString& table)
     QList<int> ids;
     std::unique_ptr<QSqlQuery> query(
         db.exec(QStringLiteral("SELECT Id FROM %1 ORDER BY Id").arg(table)));
-    while (query->next())
+    while (db.next(*query))
         ids.append(query->value(0).toInt());
     return ids;
-}
-
-// How many parts the joints fall into when links and sub joints hold them
-// together; the editor and the cartoon lay a morphology out from one joint.
-int graphParts(const Morphology& morphology)
-{
-    QSet<const Joint*> reached;
-    QList<const Joint*> pending;
-    auto reach = [&](const Joint* joint) {
-        if (joint && !reached.contains(joint)) {
-            reached.insert(joint);
-            pending.append(joint);
-        }
-    };
-    auto reachLink = [&](const Link* link) {
-        reach(link->fromJoint());
-        reach(link->toJoint());
-        for (const LinkSubJoint* subJoint : link->subJoints())
-            reach(subJoint->joint());
-    };
-    int parts = 0;
-    for (const Joint* start : morphology.joints()) {
-        if (reached.contains(start))
-            continue;
-        ++parts;
-        reach(start);
-        while (!pending.isEmpty()) {
-            const Joint* joint = pending.takeLast();
-            for (const Link* link : joint->links())
-                reachLink(link);
-            if (joint->subJoint() && joint->subJoint()->link())
-                reachLink(joint->subJoint()->link());
-        }
-    }
-    return parts;
 }
 
 // What loading drops or cuts off is reported by the record classes.
@@ -137,7 +99,7 @@ void loadEveryRecord(DB& db)
 {
     for (int id : idsOf(db, QStringLiteral("Morphology"))) {
         const Morphology morphology(id, &db);
-        const int parts = graphParts(morphology);
+        const int parts = morphology.graphParts();
         if (parts > 1)
             morphology.data().reportProblem(
                 QStringLiteral("graph is not connected: its joints fall into %1 parts").arg(parts));
@@ -152,7 +114,7 @@ void loadEveryRecord(DB& db)
 void checkActionKinds(DB& db)
 {
     std::unique_ptr<QSqlQuery> actions(db.selectAll(QStringLiteral("ManipulationAction")));
-    while (actions->next()) {
+    while (db.next(*actions)) {
         QStringList kinds;
         for (int column = 1; column <= ManipulationAction::KindCount; ++column) {
             if (actions->value(column).toInt() != 0)
@@ -191,9 +153,13 @@ int runCheck(const QStringList& arguments)
     DB db;
     if (!openLibrary(db, file, &exitCode, true))
         return exitCode;
+    // Every statement sees the file as it was when the check began.
+    const DB::ReadScope snapshot(&db);
+    db.clearReadFailure();
     QStringList problems;
     if (!checkIntegrity(db, problems))
         return fail(QStringLiteral("cannot read %1").arg(file));
+    const bool intact = problems.isEmpty();
 
     const int version = Schema::structureVersion(&db);
     if (version != Schema::CurrentVersion)
@@ -212,6 +178,13 @@ int runCheck(const QStringList& arguments)
     checkActionKinds(db);
     DBElementData::setProblemSink(nullptr);
     Catalogue::clearCatalogue();
+    // On a damaged file an unreadable table is one more finding; on an intact
+    // one nothing found would be taken for nothing wrong.
+    if (db.readFailed()) {
+        if (intact)
+            return fail(QStringLiteral("cannot read %1: %2").arg(file, db.readFailure()));
+        problems.append(fileWide(QStringLiteral("*"), db.readFailure()));
+    }
 
     QTextStream out(stdout);
     QSet<QString> printed;

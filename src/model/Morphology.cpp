@@ -8,7 +8,9 @@
 #include "LinkSubJoint.h"
 #include "MorphologyRows.h"
 
+#include <QSet>
 #include <QSqlQuery>
+#include <algorithm>
 #include <memory>
 
 namespace Tessora {
@@ -57,6 +59,13 @@ Morphology::Morphology(int id, DB* db) : m_data("Morphology", id, db)
     while (m_data.nextChild())
         m_links.append(new Link(this, m_data, jointsById, rows));
     m_data.releaseQueries();
+    // The join returns links in the order of the query plan, which depends on
+    // the file's indexes; comparison and saving need one order for a graph.
+    std::sort(m_links.begin(), m_links.end(), [](const Link* a, const Link* b) {
+        const int fromA = a->fromJoint() ? a->fromJoint()->id() : 0;
+        const int fromB = b->fromJoint() ? b->fromJoint()->id() : 0;
+        return fromA != fromB ? fromA < fromB : a->id() < b->id();
+    });
 }
 
 Morphology::Morphology(const Morphology& other, bool keepIds)
@@ -150,6 +159,39 @@ bool Morphology::isEqual(const Morphology& other) const
     return true;
 }
 
+int Morphology::graphParts() const
+{
+    QSet<const Joint*> reached;
+    QList<const Joint*> pending;
+    auto reach = [&](const Joint* joint) {
+        if (joint && !reached.contains(joint)) {
+            reached.insert(joint);
+            pending.append(joint);
+        }
+    };
+    auto reachLink = [&](const Link* link) {
+        reach(link->fromJoint());
+        reach(link->toJoint());
+        for (const LinkSubJoint* subJoint : link->subJoints())
+            reach(subJoint->joint());
+    };
+    int parts = 0;
+    for (const Joint* start : m_joints) {
+        if (reached.contains(start))
+            continue;
+        ++parts;
+        reach(start);
+        while (!pending.isEmpty()) {
+            const Joint* joint = pending.takeLast();
+            for (const Link* link : joint->links())
+                reachLink(link);
+            if (joint->subJoint() && joint->subJoint()->link())
+                reachLink(joint->subJoint()->link());
+        }
+    }
+    return parts;
+}
+
 Joint* Morphology::addJoint()
 {
     auto* joint = new Joint(this);
@@ -213,7 +255,7 @@ Morphology* defaultMorphology(Category* category, DB* db)
             QStringLiteral("SELECT Id FROM Morphology WHERE Category = %1 AND Name LIKE 'Wild "
                            "Type%' LIMIT 1")
                 .arg(category->id())));
-        if (query->next())
+        if (db->next(*query))
             return new Morphology(query->value(0).toInt(), db);
     }
     return new Morphology(category);

@@ -49,6 +49,10 @@ public:
     int save(DB* db) override;
     bool remove() override;
     bool isEqual(const Morphology& other) const;
+    // How many parts the joints fall into when links and sub joints hold them
+    // together: 1 for a sound graph. The editor and the cartoon lay a
+    // morphology out from one joint.
+    int graphParts() const;
 
     Category* category() const { return m_category; }
     void setCategory(Category* category) { m_category = category; }

@@ -9,8 +9,9 @@ namespace {
 
 // None of these statements sorts or removes duplicates: SQLite would build a
 // temporary table for that on every run, and setting one up costs more than
-// the whole read. Rows come in index order, which groups them by parent, and
-// any further order is made in memory.
+// the whole read. Rows come in the order of the query plan, which depends on
+// the file's indexes, so the order within a parent is made in memory: by Id,
+// or by a value and then by Id.
 
 // Children of the links of one morphology; a link belongs to the morphology
 // of its from-joint, as when the links themselves are selected.
@@ -24,9 +25,18 @@ ChildRows::Rows linkChildren(DB* db, const char* table, int morphologyId)
         morphologyId);
 }
 
-// Stable, so that rows of equal value keep the order of their Ids.
+ChildRows::Rows inIdOrder(ChildRows::Rows rows)
+{
+    std::sort(rows.begin(), rows.end(), [](const QVariantList& a, const QVariantList& b) {
+        return a.value(0).toInt() < b.value(0).toInt();
+    });
+    return rows;
+}
+
+// Rows of equal value keep the order of their Ids.
 ChildRows::Rows sortedBy(ChildRows::Rows rows, int column)
 {
+    rows = inIdOrder(std::move(rows));
     std::stable_sort(rows.begin(), rows.end(),
                      [column](const QVariantList& a, const QVariantList& b) {
                          return a.value(column).toDouble() < b.value(column).toDouble();
@@ -91,13 +101,13 @@ MorphologyRows::MorphologyRows(DB* db, int morphologyId)
                  2),
         1);
     m_digits = ChildRows(sortedBy(linkChildren(db, "Digit", morphologyId), 3), 1);
-    m_subJoints = ChildRows(linkChildren(db, "LinkSubJoint", morphologyId), 1);
-    const ChildRows::Rows nerves = linkChildren(db, "Nerve", morphologyId);
+    m_subJoints = ChildRows(inIdOrder(linkChildren(db, "LinkSubJoint", morphologyId)), 1);
+    const ChildRows::Rows nerves = inIdOrder(linkChildren(db, "Nerve", morphologyId));
     m_nerves = ChildRows(nerves, 1);
     QList<int> roots;
     for (const QVariantList& nerve : nerves)
         roots.append(nerve.value(2).toInt());
-    const ChildRows::Rows points = nervePoints(db, roots);
+    const ChildRows::Rows points = inIdOrder(nervePoints(db, roots));
     m_pointsById = ChildRows(points, 0);
     m_pointsByParent = ChildRows(points, 1);
 }

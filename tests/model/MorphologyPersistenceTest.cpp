@@ -13,6 +13,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QSqlQuery>
 #include <QUuid>
 #include <memory>
@@ -107,6 +108,7 @@ private Q_SLOTS:
     void defaultMorphology();
     void failedSaveLeavesFileAsItWas();
     void referencesSkipGraphsAndWrites();
+    void indexlessFileLoadsTheSameGraph();
 
 private:
     int saveRich(const QString& name);
@@ -473,6 +475,64 @@ void MorphologyPersistenceTest::referencesSkipGraphsAndWrites()
     reference->setName(QStringLiteral("Renamed"));
     QCOMPARE(reference->save(&other), copied);
     QCOMPARE(Morphology(copied, &other).name(), QStringLiteral("Renamed"));
+}
+
+namespace {
+
+QList<int> linkIds(const Morphology& morphology)
+{
+    QList<int> ids;
+    for (const Link* link : morphology.links())
+        ids.append(link->id());
+    return ids;
+}
+
+} // namespace
+
+// Another tool's copy of a library may lack the lookup indexes; SQLite then
+// returns joined rows in another order, which must not make a graph differ
+// from itself.
+void MorphologyPersistenceTest::indexlessFileLoadsTheSameGraph()
+{
+    QTemporaryDir dir;
+    const QString path = Test::createLibrary(dir);
+    int id = 0;
+    {
+        DB db;
+        QVERIFY(Test::openLibrary(db, path));
+        const std::unique_ptr<Morphology> arm(Test::richMorphology(QStringLiteral("Arm")));
+        id = arm->save(&db);
+        // A link added last from the first joint: its Id comes after the
+        // others', its from-joint before theirs.
+        QVERIFY(Test::execUnchecked(
+            &db, {"INSERT INTO Link (Type, FromJoint, ToJoint, Dist, Ang, Side, Reversed, "
+                  "Inverted, NumBones) SELECT 1, MIN(Id), MAX(Id), 5, 0.5, 0, 0, 0, 1 FROM Joint",
+                  "INSERT INTO Digit (Link, Dist, Ang, NumBones, Reversed) SELECT MAX(Id), 2, "
+                  "0.1, 3, 0 FROM Link",
+                  "INSERT INTO Digit (Link, Dist, Ang, NumBones, Reversed) SELECT MAX(Id), 2, "
+                  "0.2, 3, 0 FROM Link"}));
+    }
+    const QString copy = dir.filePath(QStringLiteral("copy.ldb"));
+    QVERIFY(QFile::copy(path, copy));
+    {
+        DB db;
+        QVERIFY(Test::openLibrary(db, copy));
+        const std::unique_ptr<QSqlQuery> indexes(
+            db.exec("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'IX_%'"));
+        QStringList drops;
+        while (indexes->next())
+            drops << QStringLiteral("DROP INDEX [%1]").arg(indexes->value(0).toString());
+        QVERIFY(!drops.isEmpty());
+        QVERIFY(Test::execUnchecked(&db, drops));
+    }
+    DB indexed;
+    DB indexless;
+    QVERIFY(Test::openLibrary(indexed, path));
+    QVERIFY(Test::openLibrary(indexless, copy));
+    const Morphology fromIndexed(id, &indexed);
+    const Morphology fromIndexless(id, &indexless);
+    QCOMPARE(linkIds(fromIndexless), linkIds(fromIndexed));
+    QVERIFY(fromIndexless.isEqual(fromIndexed));
 }
 
 TESSORA_TEST_MAIN(MorphologyPersistenceTest)
