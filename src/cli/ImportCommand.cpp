@@ -6,6 +6,7 @@
 #include "TableText.h"
 #include "TerminalProgress.h"
 
+#include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
 #include <unistd.h>
@@ -15,19 +16,6 @@ namespace Tessora::Cli {
 namespace {
 
 const char* const ListNames[LibraryMerge::ListCount] = {"Modified", "New", "Deleted"};
-
-bool openSource(DB& db, const QString& file, int* exitCode)
-{
-    const int opened = db.openReadOnly(file);
-    if (opened != DB::Opened) {
-        *exitCode =
-            fail(opened == DB::Missing
-                     ? QStringLiteral("no such file: %1").arg(file)
-                     : QStringLiteral("not a library (cannot open as SQLite): %1").arg(file));
-        return false;
-    }
-    return true;
-}
 
 bool checkVersion(DB& db, const QString& file, int* exitCode)
 {
@@ -44,21 +32,34 @@ bool checkVersion(DB& db, const QString& file, int* exitCode)
     return false;
 }
 
+// SQLite writes a journal next to the file: both must be writable.
+bool writable(const QString& file)
+{
+    const QFileInfo info(file);
+    return info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
+}
+
 void printLists(const LibraryMerge& merge)
 {
     QTextStream out(stdout);
     for (const ListKind& kind : ListKind::all())
         for (int list = 0; list < LibraryMerge::ListCount; ++list)
-            for (const LibraryMerge::Row& row : merge.rows(kind.index, LibraryMerge::List(list)))
-                out << kind.key << '\t' << ListNames[list] << '\t' << TableText::cell(row.key)
-                    << '\n';
+            for (const LibraryMerge::Row& row : merge.rows(kind.index, LibraryMerge::List(list))) {
+                out << kind.key << '\t' << ListNames[list] << '\t' << TableText::cell(row.key);
+                if (!row.damage.isEmpty())
+                    out << "\tdamaged: " << TableText::cell(row.damage);
+                out << '\n';
+            }
 }
 
+// Damaged source elements stay unticked.
 void tick(LibraryMerge& merge, LibraryMerge::List list, bool ticked)
 {
-    for (const ListKind& kind : ListKind::all())
-        for (int row = 0; row < merge.rows(kind.index, list).size(); ++row)
-            merge.setTicked(kind.index, list, row, ticked);
+    for (const ListKind& kind : ListKind::all()) {
+        const QList<LibraryMerge::Row>& rows = merge.rows(kind.index, list);
+        for (int row = 0; row < rows.size(); ++row)
+            merge.setTicked(kind.index, list, row, ticked && rows.at(row).damage.isEmpty());
+    }
 }
 
 } // namespace
@@ -79,22 +80,31 @@ int runImport(const QStringList& arguments)
         QStringLiteral("Delete the elements only DEST has, unless something still uses them."));
     parser.addOptions({listOption, noNewOption, noModifiedOption, deleteOption});
     int exitCode = Success;
-    if (!parseArguments(parser, QStringLiteral("import"),
-                        QStringLiteral("Compares the library SRC with DEST, prints each listed "
-                                       "element as KIND<TAB>Modified|New|Deleted<TAB>KEY and "
-                                       "imports the new and modified ones into DEST in one "
-                                       "transaction. SRC is never written."),
-                        {QStringLiteral("DEST"), QStringLiteral("SRC")}, arguments, &exitCode))
+    if (!parseArguments(
+            parser, QStringLiteral("import"),
+            QStringLiteral("Compares the library SRC with DEST, prints each listed "
+                           "element as KIND<TAB>Modified|New|Deleted<TAB>KEY (followed by "
+                           "<TAB>damaged: PROBLEMS for a damaged element of SRC, which "
+                           "is not imported) and "
+                           "imports the new and modified ones into DEST in one "
+                           "transaction. SRC is never written."),
+            {QStringLiteral("DEST"), QStringLiteral("SRC")}, arguments, &exitCode))
         return exitCode;
     const QString destinationFile = parser.positionalArguments().at(0);
     const QString sourceFile = parser.positionalArguments().at(1);
 
     DB destination;
     DB source;
+    // The source is checked exactly as every command checks the file it opens:
+    // a table it lacks must not read as a table without rows.
     if (!openLibrary(destination, destinationFile, &exitCode) ||
         !checkVersion(destination, destinationFile, &exitCode) ||
-        !openSource(source, sourceFile, &exitCode) || !checkVersion(source, sourceFile, &exitCode))
+        !openLibrary(source, sourceFile, &exitCode, true, true) ||
+        !checkVersion(source, sourceFile, &exitCode))
         return exitCode;
+    const bool listOnly = parser.isSet(listOption);
+    if (!listOnly && !writable(destinationFile))
+        return fail(QStringLiteral("%1 is read-only; nothing was imported").arg(destinationFile));
     Catalogue::loadCatalogue(&destination);
     LibraryMerge merge(&source, &destination);
     const QString refusal = merge.refusal();
@@ -104,9 +114,12 @@ int runImport(const QStringList& arguments)
     std::unique_ptr<TerminalProgress> progress;
     if (isatty(fileno(stderr)))
         progress = std::make_unique<TerminalProgress>(merge.sourceCount());
-    merge.compare(progress.get());
+    if (!merge.compare(progress.get())) {
+        progress.reset();
+        return fail(merge.failure());
+    }
     printLists(merge);
-    if (parser.isSet(listOption))
+    if (listOnly)
         return Success;
 
     tick(merge, LibraryMerge::New, !parser.isSet(noNewOption));
@@ -117,7 +130,8 @@ int runImport(const QStringList& arguments)
     const bool imported = merge.importTicked(progress.get());
     progress.reset();
     if (!imported)
-        return fail(merge.failure());
+        return fail(destination.lastFailureWasLock() ? lockedMessage(destinationFile)
+                                                     : merge.failure());
     // What a damaged source could not give is said, but does not fail the run.
     QTextStream err(stderr);
     for (const QString& line : merge.leftOut())

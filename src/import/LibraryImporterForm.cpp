@@ -109,6 +109,8 @@ void LibraryImporterForm::populateElements()
         compared = m_merge.compare(progress.get());
     }
     if (!compared) {
+        if (!m_merge.failure().isEmpty())
+            prompt->critical(this, tr("Cannot import database"), m_merge.failure());
         reject();
         return;
     }
@@ -125,7 +127,11 @@ void LibraryImporterForm::showLists()
             QTableWidget* table = m_lists[kind]->table(LibraryMerge::List(list));
             table->setRowCount(int(rows.size()));
             for (int row = 0; row < rows.size(); ++row) {
-                auto* item = new QTableWidgetItem(rows.at(row).key);
+                const LibraryMerge::Row& shown = rows.at(row);
+                auto* item = new QTableWidgetItem(
+                    shown.damage.isEmpty() ? shown.key
+                                           : tr("%1 (damaged: %2)").arg(shown.key, shown.damage));
+                item->setToolTip(shown.damage);
                 item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
                 item->setCheckState(rows.at(row).ticked ? Qt::Checked : Qt::Unchecked);
                 item->setData(Qt::UserRole, rows.at(row).id);

@@ -12,6 +12,7 @@
 #include "Publication.h"
 #include "ResultSet.h"
 #include "ResultantMorphology.h"
+#include "Schema.h"
 #include "Species.h"
 #include "Treatment.h"
 #include "prompt/TaskProgress.h"
@@ -149,9 +150,7 @@ QList<QVariantList> allRows(DB* db, const QString& table)
 {
     QList<QVariantList> rows;
     const std::unique_ptr<QSqlQuery> query(db->selectAll(table, QStringLiteral("Id")));
-    if (!query)
-        return rows;
-    while (query->next()) {
+    while (db->next(*query)) {
         QVariantList row;
         for (int column = 0; column < query->record().count(); ++column)
             row.append(query->value(column));
@@ -188,12 +187,41 @@ bool LibraryMerge::hasCategoryPart(ListKind::Kind kind)
 
 QString LibraryMerge::refusal() const
 {
+    m_source->clearReadFailure();
+    m_destination->clearReadFailure();
+    // What a damaged file yields is no list of differences: rows on a bad
+    // page would show as elements the source lacks.
+    if (!Schema::isIntact(m_source))
+        return tr("The database to import (%1) is damaged: SQLite's integrity check fails. Its "
+                  "elements cannot be merged. Nothing was imported.")
+            .arg(m_source->fileName());
     for (const QString& table : {QStringLiteral("Category"), QStringLiteral("LinkType")}) {
         if (allRows(m_source, table) != allRows(m_destination, table))
-            return tr("The categories or link types of the database to import differ from those "
-                      "of the open database, so its elements cannot be merged into it.");
+            return readFailure().isEmpty()
+                       ? tr("The categories or link types of the database to import differ from "
+                            "those of the open database, so its elements cannot be merged into it.")
+                       : readFailure();
     }
     return QString();
+}
+
+QString LibraryMerge::readFailure() const
+{
+    for (DB* db : {m_source, m_destination}) {
+        if (db->readFailed())
+            return tr("The database %1 could not be read (%2). Nothing was imported.")
+                .arg(db->fileName(), db->readFailure());
+    }
+    return QString();
+}
+
+bool LibraryMerge::readsFailed()
+{
+    const QString failure = readFailure();
+    if (failure.isEmpty())
+        return false;
+    m_failure = failure;
+    return true;
 }
 
 int LibraryMerge::sourceCount() const
@@ -215,6 +243,15 @@ bool LibraryMerge::compare(TaskProgress* progress)
         ids.clear();
     m_progress = 0;
     m_aborted = false;
+    m_failure.clear();
+    // A source copied table by table by another tool may lack the lookup
+    // indexes; without them every child lookup scans its whole table.
+    if (!m_sourceIndexed) {
+        Schema::indexTemporaryCopies(m_source);
+        m_sourceIndexed = true;
+    }
+    m_source->clearReadFailure();
+    m_destination->clearReadFailure();
     // Both files are read statement by statement: one read transaction on
     // each takes SQLite's locks once for the whole comparison.
     const DB::ReadScope readingSource(m_source);
@@ -223,7 +260,9 @@ bool LibraryMerge::compare(TaskProgress* progress)
         if (progress)
             progress->setLabelText(tr(mergeKind(kind.index).comparing));
         compareKind(kind.index, progress);
-        if (m_aborted)
+        // A table that could not be read is not an empty one: lists built
+        // from it would delete or rewrite what the destination holds.
+        if (m_aborted || readsFailed())
             return false;
     }
     m_comparedIdMaps = m_idMaps;
@@ -232,6 +271,9 @@ bool LibraryMerge::compare(TaskProgress* progress)
 
 bool LibraryMerge::advance(TaskProgress* progress)
 {
+    // What was read since the last row decides the next one.
+    if (readsFailed())
+        return false;
     if (progress && progress->wasCanceled()) {
         m_aborted = true;
         return false;
@@ -248,7 +290,7 @@ int LibraryMerge::compareKind(ListKind::Kind kind, TaskProgress* progress)
     QHash<QString, int> destinationIds;
     {
         const std::unique_ptr<QSqlQuery> query(m_destination->selectAll(table));
-        while (query && query->next()) {
+        while (m_destination->next(*query)) {
             const QString key = keyOfRow(*query, merge);
             const int id = query->value(0).toInt();
             leftovers.insert(id, key);
@@ -257,21 +299,26 @@ int LibraryMerge::compareKind(ListKind::Kind kind, TaskProgress* progress)
     }
     auto& lists = m_lists[kind];
     const std::unique_ptr<QSqlQuery> query(m_source->selectAll(table));
-    while (query && query->next()) {
+    while (m_source->next(*query)) {
         if (!advance(progress))
             return 0;
         const QString key = keyOfRow(*query, merge);
         const int sourceId = query->value(0).toInt();
         m_sourceIds[kind].insert(sourceId);
         const auto known = destinationIds.constFind(key);
+        QString damage;
         if (known != destinationIds.cend()) {
             m_idMaps[kind].insert(sourceId, *known);
             leftovers.remove(*known);
-            if (!sameContent(kind, *ListKind::at(kind).loadRecord(m_source, sourceId),
-                             *ListKind::at(kind).loadRecord(m_destination, *known)))
+            const std::unique_ptr<DBElement> fromSource = loadExamined(kind, sourceId, &damage);
+            if (!damage.isEmpty())
+                lists[Modified].append({key, sourceId, false, damage});
+            else if (!sameContent(kind, *fromSource,
+                                  *ListKind::at(kind).loadRecord(m_destination, *known)))
                 lists[Modified].append({key, sourceId, true});
         } else {
-            lists[New].append({key, sourceId, true});
+            loadExamined(kind, sourceId, &damage);
+            lists[New].append({key, sourceId, damage.isEmpty(), damage});
         }
         if (progress)
             progress->setValue(++m_progress);
@@ -279,6 +326,25 @@ int LibraryMerge::compareKind(ListKind::Kind kind, TaskProgress* progress)
     for (auto it = leftovers.cbegin(); it != leftovers.cend(); ++it)
         lists[Deleted].append({it.value(), it.key(), false});
     return count(kind);
+}
+
+std::unique_ptr<DBElement> LibraryMerge::loadExamined(ListKind::Kind kind, int id,
+                                                      QString* damage) const
+{
+    ProblemCollector collector;
+    std::unique_ptr<DBElement> record = ListKind::at(kind).loadRecord(m_source, id);
+    if (kind == ListKind::Morphologies) {
+        const int parts = static_cast<const Morphology&>(*record).graphParts();
+        if (parts > 1)
+            collector.problems.append(
+                tr("graph is not connected: its joints fall into %1 parts").arg(parts));
+    } else if (kind == ListKind::Manipulations) {
+        checkManipulationRefs(*static_cast<Manipulation*>(record.get()), &collector.problems);
+    } else if (kind == ListKind::Experiments) {
+        checkExperimentRefs(*static_cast<Experiment*>(record.get()), &collector.problems);
+    }
+    *damage = collector.problems.join(QStringLiteral("; "));
+    return record;
 }
 
 const QList<LibraryMerge::Row>& LibraryMerge::rows(ListKind::Kind kind, List list) const
@@ -319,6 +385,8 @@ bool LibraryMerge::importTicked(TaskProgress* progress)
     if (progress)
         progress->setLabelText(tr(mergeKind(ImportOrder[0]).importing));
     const DB::ReadScope readingSource(m_source);
+    m_source->clearReadFailure();
+    m_destination->clearReadFailure();
     m_destination->beginTransaction();
     bool ok = true;
     for (int step = 0; ok && step < KindCount; ++step) {
@@ -414,7 +482,9 @@ void LibraryMerge::loadGraphToWrite(Morphology* morphology)
 void LibraryMerge::checkReference(ListKind::Kind kind, const DBElement* record,
                                   QStringList* problems) const
 {
-    if (record && !m_sourceIds[kind].contains(record->id()))
+    // The comparison meets references before it has read every kind.
+    if (record && !m_sourceIds[kind].contains(record->id()) &&
+        !m_source->exists(tableOf(kind), QStringLiteral("Id"), record->id()))
         problems->append(QStringLiteral("%1 %2 not found").arg(tableOf(kind)).arg(record->id()));
 }
 

@@ -51,6 +51,10 @@ public:
         // The Id in the source (Modified and New) or the destination (Deleted).
         int id = 0;
         bool ticked = false;
+        // What check would report about the source element (its graph in
+        // several parts, a row loading drops); such rows start unticked, as
+        // importing them adds problems to a sound destination.
+        QString damage;
     };
 
     LibraryMerge(DB* source, DB* destination);
@@ -60,8 +64,10 @@ public:
     // only holds when both files carry the same catalogue.
     QString refusal() const;
 
-    // Fills the lists; false when the user aborted (the lists are then not to
-    // be used). Each source row advances the progress by one.
+    // Fills the lists; false when the user aborted or a file could not be
+    // read (the lists are then not to be used; failure() says what could not
+    // be read, empty after an abort). Each source row advances the progress
+    // by one.
     bool compare(TaskProgress* progress);
     const QList<Row>& rows(ListKind::Kind kind, List list) const;
     void setTicked(ListKind::Kind kind, List list, int row, bool ticked);
@@ -92,9 +98,16 @@ private:
     using IdMap = QHash<int, int>;
 
     int compareKind(ListKind::Kind kind, TaskProgress* progress);
+    // Loads a source record, noting in *damage what loading reports about it.
+    std::unique_ptr<DBElement> loadExamined(ListKind::Kind kind, int id, QString* damage) const;
     bool importKind(ListKind::Kind kind, TaskProgress* progress);
     bool deleteKind(ListKind::Kind kind, TaskProgress* progress);
     bool advance(TaskProgress* progress);
+    // Why a file could not be read since the reads began, for the user;
+    // empty when every read succeeded.
+    QString readFailure() const;
+    // Notes the read failure as the failure; true when there is one.
+    bool readsFailed();
 
     // Loads a source record; null (and noted in leftOut) when it is damaged.
     std::unique_ptr<DBElement> loadSource(ListKind::Kind kind, int id, const QString& key);
@@ -129,6 +142,7 @@ private:
     std::array<QSet<int>, KindCount> m_sourceIds;
     int m_progress = 0;
     bool m_aborted = false;
+    bool m_sourceIndexed = false;
     QString m_failure;
     QStringList m_leftOut;
 };

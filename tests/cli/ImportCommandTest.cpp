@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <memory>
 
@@ -90,6 +91,8 @@ private Q_SLOTS:
     void importTakesWhatTheOptionsTick();
     void failureLeavesBothFilesAlone_data();
     void failureLeavesBothFilesAlone();
+    void readOnlyDestinationIsSaidToBe();
+    void lockedDestinationIsInUse();
 };
 
 void ImportCommandTest::listPrintsTheListsAndChangesNothing()
@@ -172,6 +175,21 @@ void ImportCommandTest::failureLeavesBothFilesAlone_data()
     QTest::newRow("write refused")
         << "trigger"
         << "The experiment \"Blastema\" could not be written. Nothing was imported.";
+    // A source is checked as every file a command opens: a table it lacks
+    // is not a table without rows.
+    for (const char* table : {"Digit", "ResultSet", "JointParam", "Nerve", "NervePoint", "Link",
+                              "LinkSubJoint", "ResultantMorphology", "Experiment"})
+        QTest::newRow(qPrintable(QStringLiteral("source lacks %1").arg(table)))
+            << QStringLiteral("drop %1").arg(table)
+            << QStringLiteral("the library lacks table %1: ").arg(table);
+    QTest::newRow("plain SQLite file") << "plain"
+                                       << "not a Tessora library (no table ";
+    QTest::newRow("/dev/null") << "null"
+                               << "not a Tessora library (no table ";
+    QTest::newRow("damaged source") << "damaged"
+                                    << "is damaged: SQLite's integrity check fails";
+    QTest::newRow("unreadable source page") << "zeroed"
+                                            << "is damaged: SQLite's integrity check fails";
 }
 
 void ImportCommandTest::failureLeavesBothFilesAlone()
@@ -188,6 +206,20 @@ void ImportCommandTest::failureLeavesBothFilesAlone()
         file.write("Not a library at all, just some words that fill a page.\n");
     } else if (sourceKind == "version 1") {
         source = Test::createVersion1Library(libraries.dir);
+    } else if (sourceKind.startsWith("drop ")) {
+        QVERIFY(Test::execStatements(
+            source, {"PRAGMA foreign_keys = OFF", "DROP TABLE " + sourceKind.mid(5)}));
+    } else if (sourceKind == "plain") {
+        source = libraries.dir.filePath("notes.sqlite");
+        DB notes;
+        QVERIFY(notes.create(source));
+        delete notes.exec("CREATE TABLE Notes (Id INTEGER PRIMARY KEY, Text VARCHAR)");
+    } else if (sourceKind == "null") {
+        source = "/dev/null";
+    } else if (sourceKind == "damaged") {
+        QVERIFY(Test::breakIndex(source));
+    } else if (sourceKind == "zeroed") {
+        QVERIFY(Test::zeroTablePage(source, "Species"));
     } else if (sourceKind == "catalogue") {
         QVERIFY(Test::execStatements(source, {"UPDATE Category SET Name = 'Newt' WHERE Id = 1"}));
     } else {
@@ -197,12 +229,73 @@ void ImportCommandTest::failureLeavesBothFilesAlone()
     }
     const QByteArray destination = Test::fileContents(libraries.destination);
     const QByteArray sourceBytes = Test::fileContents(source);
+    for (const QStringList& options : {QStringList(), QStringList{"--delete"}}) {
+        QString out, err;
+        QCOMPARE(Test::runCli(QStringList{"import", libraries.destination, source} + options, &out,
+                              &err),
+                 1);
+        QVERIFY2(err.startsWith("tessora-cli: ") && err.contains(message), qPrintable(err));
+        QCOMPARE(err.count('\n'), 1);
+        QCOMPARE(Test::fileContents(libraries.destination), destination);
+        QCOMPARE(Test::fileContents(source), sourceBytes);
+    }
+}
+
+void ImportCommandTest::readOnlyDestinationIsSaidToBe()
+{
+    Libraries libraries;
+    QVERIFY(QFile::setPermissions(libraries.destination,
+                                  QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray destination = Test::fileContents(libraries.destination);
     QString out, err;
-    QCOMPARE(Test::runCli({"import", libraries.destination, source}, &out, &err), 1);
-    QVERIFY2(err.startsWith("tessora-cli: ") && err.contains(message), qPrintable(err));
-    QCOMPARE(err.count('\n'), 1);
+    const int exitCode = Test::runCliAsOrdinaryUser(
+        libraries.dir, {"import", libraries.destination, libraries.source}, &out, &err);
+    if (exitCode == -3)
+        QSKIP("running as root, and the tool cannot be run as an ordinary user here");
+    QCOMPARE(exitCode, 1);
+    QCOMPARE(err, QStringLiteral("tessora-cli: %1 is read-only; nothing was imported\n")
+                      .arg(libraries.destination));
     QCOMPARE(Test::fileContents(libraries.destination), destination);
-    QCOMPARE(Test::fileContents(source), sourceBytes);
+    // Comparing writes nothing: a read-only destination can be compared.
+    QCOMPARE(Test::runCliAsOrdinaryUser(
+                 libraries.dir, {"import", libraries.destination, libraries.source, "--list"}, &out,
+                 &err),
+             0);
+    QCOMPARE(out, Listing);
+}
+
+void ImportCommandTest::lockedDestinationIsInUse()
+{
+    Libraries libraries;
+    const QByteArray destination = Test::fileContents(libraries.destination);
+    // Another program in the middle of a write holds the file's lock.
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other program");
+    other.setDatabaseName(libraries.destination);
+    other.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+    QVERIFY(other.open());
+    {
+        QSqlQuery lock(other);
+        QVERIFY(lock.exec("BEGIN EXCLUSIVE"));
+    }
+    for (const QStringList& command :
+         {QStringList{"import", libraries.destination, libraries.source},
+          QStringList{"list", libraries.destination, "experiments"},
+          QStringList{"export-json", libraries.destination}}) {
+        QString out, err;
+        QCOMPARE(Test::runCli(command, &out, &err), 1);
+        QCOMPARE(err, QStringLiteral("tessora-cli: %1 is in use by another program (locked); try "
+                                     "again when it is closed\n")
+                          .arg(libraries.destination));
+        QCOMPARE(out, QString());
+    }
+    {
+        QSqlQuery end(other);
+        QVERIFY(end.exec("ROLLBACK"));
+    }
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("other program");
+    QCOMPARE(Test::fileContents(libraries.destination), destination);
 }
 
 TESSORA_TEST_MAIN(ImportCommandTest)

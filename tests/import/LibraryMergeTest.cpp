@@ -135,6 +135,10 @@ private Q_SLOTS:
     void foreignCatalogueIsRefused_data();
     void foreignCatalogueIsRefused();
     void damagedSourceElementsAreLeftOut();
+    void unreadableSourceTableIsNoEmptyTable_data();
+    void unreadableSourceTableIsNoEmptyTable();
+    void indexlessCopyComparesEqual();
+    void disconnectedGraphIsListedDamaged();
 };
 
 void LibraryMergeTest::copyOfItselfListsNothingAndCommitsAnEmptyRun()
@@ -457,6 +461,24 @@ void LibraryMergeTest::damagedSourceElementsAreLeftOut()
         Filler());
     LibraryMerge merge(&pair.source, &pair.destination);
     QVERIFY(merge.compare(nullptr));
+    // What check reports is listed with the element, which starts unticked.
+    QStringList damaged;
+    for (const ListKind& kind : ListKind::all())
+        for (const LibraryMerge::Row& row : merge.rows(kind.index, LibraryMerge::New)) {
+            QCOMPARE(row.ticked, row.damage.isEmpty());
+            if (!row.damage.isEmpty())
+                damaged << row.key + ": " + row.damage;
+        }
+    QCOMPARE(damaged.size(), 3);
+    QVERIFY2(damaged.first().startsWith("Orphan: "), qPrintable(damaged.join('\n')));
+    QVERIFY2(damaged.at(1).startsWith("Dangling C1: "), qPrintable(damaged.join('\n')));
+    QVERIFY2(damaged.at(2) == "Lost category C9: Morphology 2: Category 9 not found",
+             qPrintable(damaged.join('\n')));
+
+    // Ticked anyway, they are left out of the import.
+    for (const ListKind& kind : ListKind::all())
+        for (int row = 0; row < merge.rows(kind.index, LibraryMerge::New).size(); ++row)
+            merge.setTicked(kind.index, LibraryMerge::New, row, true);
     QVERIFY2(merge.importTicked(nullptr), qPrintable(merge.failure()));
 
     // The sound experiment with its references and the morphology that loads
@@ -469,6 +491,116 @@ void LibraryMergeTest::damagedSourceElementsAreLeftOut()
     QVERIFY(merge.leftOut().last().startsWith("experiment \"Orphan\" was left out: "));
     QCOMPARE(column(pair.destination, "PRAGMA foreign_key_check"), QString());
     QCOMPARE(column(pair.destination, "PRAGMA integrity_check"), QStringLiteral("ok"));
+}
+
+// A byte copy of a library with every kind of row, for sources that differ
+// from their destination only in what was done to the copy.
+struct CopiedLibrary
+{
+    CopiedLibrary()
+    {
+        path = Test::createLibrary(dir);
+        {
+            DB db;
+            Test::openLibrary(db, path);
+            const std::unique_ptr<Morphology> arm(Test::richMorphology(QStringLiteral("Arm")));
+            arm->save(&db);
+            saveSampleExperiment(&db, QStringLiteral("Blastema"));
+        }
+        copy = dir.filePath(QStringLiteral("copy.ldb"));
+        QFile::copy(path, copy);
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    QString copy;
+};
+
+void LibraryMergeTest::unreadableSourceTableIsNoEmptyTable_data()
+{
+    QTest::addColumn<QString>("table");
+    for (const char* table :
+         {"Digit", "JointParam", "Link", "LinkSubJoint", "Nerve", "NervePoint", "ResultSet",
+          "ResultantMorphology", "ExperimentTreatment", "Experiment", "Morphology"})
+        QTest::newRow(table) << table;
+}
+
+// The structure check refuses such a file before any merge; this is what
+// stands behind it, for a table that fails to read for any reason.
+void LibraryMergeTest::unreadableSourceTableIsNoEmptyTable()
+{
+    QFETCH(QString, table);
+    CopiedLibrary library;
+    {
+        DB db;
+        QVERIFY(Test::openLibrary(db, library.copy));
+        QVERIFY(Test::execUnchecked(&db, {QStringLiteral("DROP TABLE %1").arg(table)}));
+    }
+    const QByteArray before = Test::fileContents(library.path);
+    DB destination;
+    DB source;
+    QVERIFY(Test::openLibrary(destination, library.path));
+    QCOMPARE(source.openReadOnly(library.copy), int(DB::Opened));
+
+    LibraryMerge merge(&source, &destination);
+    QCOMPARE(merge.refusal(), QString());
+    QVERIFY(!merge.compare(nullptr));
+    QVERIFY2(merge.failure().contains(QStringLiteral("(table %1 could not be read)").arg(table)),
+             qPrintable(merge.failure()));
+    QCOMPARE(Test::fileContents(library.path), before);
+}
+
+void LibraryMergeTest::indexlessCopyComparesEqual()
+{
+    CopiedLibrary library;
+    {
+        DB db;
+        QVERIFY(Test::openLibrary(db, library.copy));
+        const std::unique_ptr<QSqlQuery> indexes(
+            db.exec("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'IX_%'"));
+        QStringList drops;
+        while (indexes->next())
+            drops << QStringLiteral("DROP INDEX [%1]").arg(indexes->value(0).toString());
+        QVERIFY(!drops.isEmpty());
+        QVERIFY(Test::execUnchecked(&db, drops));
+    }
+    const QByteArray before = Test::fileContents(library.path);
+    DB destination;
+    DB source;
+    QVERIFY(Test::openLibrary(destination, library.path));
+    QCOMPARE(source.openReadOnly(library.copy), int(DB::Opened));
+
+    LibraryMerge merge(&source, &destination);
+    QVERIFY(merge.compare(nullptr));
+    QCOMPARE(merge.total(), 0);
+    QVERIFY(merge.importTicked(nullptr));
+    destination.close();
+    QCOMPARE(Test::fileContents(library.path), before);
+}
+
+void LibraryMergeTest::disconnectedGraphIsListedDamaged()
+{
+    CopiedLibrary library;
+    {
+        DB db;
+        QVERIFY(Test::openLibrary(db, library.copy));
+        // A joint on its own: the graph falls into two parts.
+        QVERIFY(Test::execUnchecked(&db, {"INSERT INTO Joint (Morphology) SELECT Id FROM "
+                                          "Morphology WHERE Name = 'Arm'"}));
+    }
+    DB destination;
+    DB source;
+    QVERIFY(Test::openLibrary(destination, library.path));
+    QCOMPARE(source.openReadOnly(library.copy), int(DB::Opened));
+    LibraryMerge merge(&source, &destination);
+    QVERIFY(merge.compare(nullptr));
+    const QList<LibraryMerge::Row>& modified =
+        merge.rows(ListKind::Morphologies, LibraryMerge::Modified);
+    QCOMPARE(modified.size(), 1);
+    QCOMPARE(modified.first().key, QStringLiteral("Arm C1"));
+    QCOMPARE(modified.first().damage,
+             QStringLiteral("graph is not connected: its joints fall into 2 parts"));
+    QVERIFY(!modified.first().ticked);
 }
 
 TESSORA_TEST_MAIN(LibraryMergeTest)
