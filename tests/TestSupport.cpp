@@ -14,8 +14,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <algorithm>
 #include <memory>
+#include <unistd.h>
 
 namespace Tessora::Test {
 
@@ -185,6 +187,47 @@ int runProgram(const QString& program, const QStringList& arguments, QString* ou
     if (err)
         *err = QString::fromUtf8(process.readAllStandardError());
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+}
+
+int runCliAsOrdinaryUser(const QTemporaryDir& dir, const QStringList& arguments, QString* out,
+                         QString* err)
+{
+    if (geteuid() != 0)
+        return runCli(arguments, out, err);
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty())
+        return -3;
+    if (!QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                               QFile::ReadOther | QFile::ExeOther))
+        return -3;
+    const QStringList asNobody{"--reuid=65534", "--regid=65534", "--clear-groups",
+                               QStringLiteral(TESSORA_CLI)};
+    if (runProgram(setpriv, asNobody + QStringList{"--help"}) != 0)
+        return -3;
+    return runProgram(setpriv, asNobody + arguments, out, err);
+}
+
+bool zeroTablePage(const QString& path, const QString& table)
+{
+    qint64 page = 0;
+    qint64 pageSize = 0;
+    {
+        DB db;
+        if (db.open(path) != DB::Opened)
+            return false;
+        const std::unique_ptr<QSqlQuery> root(db.execBound(
+            QStringLiteral("SELECT rootpage FROM sqlite_master WHERE type = 'table' AND name = ?"),
+            table));
+        const std::unique_ptr<QSqlQuery> size(db.exec(QStringLiteral("PRAGMA page_size")));
+        if (!root->next() || !size->next())
+            return false;
+        page = root->value(0).toLongLong();
+        pageSize = size->value(0).toLongLong();
+    }
+    QFile file(path);
+    if (page < 2 || !file.open(QIODevice::ReadWrite) || !file.seek((page - 1) * pageSize))
+        return false;
+    return file.write(QByteArray(pageSize, '\0')) == pageSize;
 }
 
 } // namespace Tessora::Test

@@ -64,6 +64,14 @@ QStringList shownRows(const DataTableView* view, const QString& separator = QStr
 // Runs tessora-cli with the arguments; returns its exit code and fills the
 // captured outputs.
 int runCli(const QStringList& arguments, QString* out = nullptr, QString* err = nullptr);
+// Runs tessora-cli on files whose permission bits must count: as root, whom
+// they do not stop, the tool runs as an ordinary user (the folder dir is
+// opened to it). Returns -3 when that cannot be done here.
+int runCliAsOrdinaryUser(const QTemporaryDir& dir, const QStringList& arguments,
+                         QString* out = nullptr, QString* err = nullptr);
+// Zeroes the first page of a table's rows, as a bad disk does: every read of
+// the table then fails, while the schema still names it.
+bool zeroTablePage(const QString& path, const QString& table);
 // The same for any program.
 int runProgram(const QString& program, const QStringList& arguments, QString* out = nullptr,
                QString* err = nullptr);

@@ -51,14 +51,12 @@ bool parseArguments(QCommandLineParser& parser, const QString& name, const QStri
     return true;
 }
 
-bool openLibrary(DB& db, const QString& file, int* exitCode, bool acceptUnknownVersion)
+bool openLibrary(DB& db, const QString& file, int* exitCode, bool acceptUnknownVersion,
+                 bool readOnly)
 {
-    const int opened = db.open(file);
+    const int opened = readOnly ? db.openReadOnly(file) : db.open(file);
     if (opened != DB::Opened) {
-        *exitCode =
-            fail(opened == DB::Missing
-                     ? QStringLiteral("no such file: %1").arg(file)
-                     : QStringLiteral("not a library (cannot open as SQLite): %1").arg(file));
+        *exitCode = fail(openFailure(opened, file));
         return false;
     }
     QString problem = Schema::structureProblem(&db);
@@ -66,8 +64,27 @@ bool openLibrary(DB& db, const QString& file, int* exitCode, bool acceptUnknownV
         problem = Schema::versionProblem(Schema::structureVersion(&db));
     if (problem.isEmpty())
         return true;
-    *exitCode = fail(QStringLiteral("%1: %2").arg(problem, file));
+    *exitCode = fail(db.lastFailureWasLock() ? lockedMessage(file)
+                                             : QStringLiteral("%1: %2").arg(problem, file));
     return false;
+}
+
+QString openFailure(int opened, const QString& file)
+{
+    switch (opened) {
+    case DB::Missing:
+        return QStringLiteral("no such file: %1").arg(file);
+    case DB::Locked:
+        return lockedMessage(file);
+    default:
+        return QStringLiteral("not a library (cannot open as SQLite): %1").arg(file);
+    }
+}
+
+QString lockedMessage(const QString& file)
+{
+    return QStringLiteral("%1 is in use by another program (locked); try again when it is closed")
+        .arg(file);
 }
 
 QCommandLineOption csvOption()

@@ -45,8 +45,13 @@ bool parseArguments(QCommandLineParser& parser, const QString& name, const QStri
 // Opens a library file and checks its tables and columns; when it is missing,
 // not SQLite, not a library or lacks a table or column (or, unless
 // acceptUnknownVersion, its structure version is unknown), says so in one
-// line on stderr and returns false with *exitCode set.
-bool openLibrary(DB& db, const QString& file, int* exitCode, bool acceptUnknownVersion = false);
+// line on stderr and returns false with *exitCode set. A file another program
+// has locked is said to be in use, not damaged.
+bool openLibrary(DB& db, const QString& file, int* exitCode, bool acceptUnknownVersion = false,
+                 bool readOnly = false);
+// The message for a DB::open result other than Opened.
+QString openFailure(int opened, const QString& file);
+QString lockedMessage(const QString& file);
 
 // The --csv option of the commands that print tables.
 QCommandLineOption csvOption();

@@ -33,8 +33,8 @@ QJsonObject resultSetJson(const ResultSet& resultSet)
                                         {QStringLiteral("Morphology"), jsonId(entry->morphology())},
                                         {QStringLiteral("Frequency"), entry->frequency()}});
     return {{QStringLiteral("Id"), resultSet.id()},
-            {QStringLiteral("Num"), resultSet.num()},
-            {QStringLiteral("RegenPeriod"), resultSet.regenPeriod()},
+            {QStringLiteral("Num"), jsonNullable(resultSet.num())},
+            {QStringLiteral("RegenPeriod"), jsonNullable(resultSet.regenPeriod())},
             {QStringLiteral("Ambiguous"), resultSet.ambiguous()},
             {QStringLiteral("ResultantMorphology"), morphologies}};
 }

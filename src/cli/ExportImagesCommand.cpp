@@ -79,6 +79,7 @@ int runExportImages(const QStringList& arguments)
         return exitCode;
     if (!QDir().mkpath(folder))
         return fail(QStringLiteral("cannot make the folder %1").arg(folder));
+    db.clearReadFailure();
     Catalogue::loadCatalogue(&db);
 
     QList<ImageExport::Element> elements;
@@ -89,6 +90,8 @@ int runExportImages(const QStringList& arguments)
     // One naming for the whole run: a morphology and a manipulation of the
     // same name must not overwrite each other either.
     ImageExport::assignFileNames(elements);
+    if (db.readFailed())
+        return fail(QStringLiteral("cannot read %1: %2").arg(file, db.readFailure()));
 
     ElementPictures morphologies(&db, ImageExport::Kind::Morphologies);
     ElementPictures manipulations(&db, ImageExport::Kind::Manipulations);

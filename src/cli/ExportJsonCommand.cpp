@@ -9,6 +9,7 @@
 #include "MorphologyJson.h"
 #include "Schema.h"
 
+#include <QFile>
 #include <QSet>
 #include <QSqlQuery>
 #include <QTextStream>
@@ -57,6 +58,10 @@ int runExportJson(const QStringList& arguments)
     DB db;
     if (!openLibrary(db, file, &exitCode))
         return exitCode;
+    // One read transaction for the whole export: another program's write in
+    // between would leave references to rows the JSON does not hold.
+    const DB::ReadScope snapshot(&db);
+    db.clearReadFailure();
     Schema::indexTemporaryCopies(&db);
 
     Catalogue::loadCatalogue(&db);
@@ -64,7 +69,10 @@ int runExportJson(const QStringList& arguments)
     DBElementData::setProblemSink(&problems);
     bool damaged = false;
     QSet<QString> printed;
-    QTextStream out(stdout);
+    // Written only once every row has been read: a failed read leaves no
+    // partial JSON behind.
+    QByteArray json;
+    QTextStream out(&json);
     QTextStream err(stderr);
     out << "{\n    \"format\": \"tessora-library\",\n    \"version\": "
         << Schema::structureVersion(&db);
@@ -74,7 +82,7 @@ int runExportJson(const QStringList& arguments)
         std::unique_ptr<QSqlQuery> ids(
             db.exec(QStringLiteral("SELECT Id FROM %1 ORDER BY Id").arg(table)));
         bool first = true;
-        while (ids->next()) {
+        while (db.next(*ids)) {
             const QByteArray record = kind.record(&db, ids->value(0).toInt());
             out << (first ? "\n        " : ",\n        ") << record;
             first = false;
@@ -88,11 +96,22 @@ int runExportJson(const QStringList& arguments)
             damaged = damaged || !problems.isEmpty();
             problems.clear();
         }
+        if (db.readFailed())
+            break;
         out << (first ? "]" : "\n    ]");
     }
     out << "\n}\n";
+    out.flush();
     DBElementData::setProblemSink(nullptr);
     Catalogue::clearCatalogue();
+    if (db.readFailed()) {
+        err.flush();
+        return fail(QStringLiteral("cannot read %1: %2").arg(file, db.readFailure()));
+    }
+    QFile standardOutput;
+    if (!standardOutput.open(stdout, QIODevice::WriteOnly) ||
+        standardOutput.write(json) != json.size() || !standardOutput.flush())
+        return fail(QStringLiteral("cannot write the JSON of %1").arg(file));
     return damaged ? Failure : Success;
 }
 

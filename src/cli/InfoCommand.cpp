@@ -23,11 +23,13 @@ int runInfo(const QStringList& arguments)
     if (!openLibrary(db, file, &exitCode, true))
         return exitCode;
 
-    QStringList tables = Schema::tableNames();
+    const QStringList tables = Schema::tableNames();
+    const DB::ReadScope snapshot(&db);
+    db.clearReadFailure();
     std::unique_ptr<QSqlQuery> names(
         db.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name")));
     QStringList present;
-    while (names->next())
+    while (db.next(*names))
         present.append(names->value(0).toString());
     QStringList ordered;
     for (const QString& table : tables)
@@ -37,7 +39,10 @@ int runInfo(const QStringList& arguments)
         if (!ordered.contains(table) && !table.startsWith(QLatin1String("sqlite_")))
             ordered.append(table);
 
-    QTextStream out(stdout);
+    // Printed only when every count was read: an unreadable table has no
+    // number of rows, least of all 0.
+    QString text;
+    QTextStream out(&text);
     const int version = Schema::structureVersion(&db);
     if (version == Schema::UnknownVersion)
         out << "version\tunknown\n";
@@ -46,8 +51,12 @@ int runInfo(const QStringList& arguments)
     for (const QString& table : ordered) {
         std::unique_ptr<QSqlQuery> query(db.exec(QStringLiteral("SELECT COUNT(*) FROM \"%1\"")
                                                      .arg(QString(table).replace('"', "\"\""))));
-        out << table << '\t' << (query->next() ? query->value(0).toLongLong() : 0) << '\n';
+        out << table << '\t' << (db.next(*query) ? query->value(0).toLongLong() : 0) << '\n';
     }
+    if (db.readFailed())
+        return fail(QStringLiteral("cannot read %1: %2").arg(file, db.readFailure()));
+    out.flush();
+    QTextStream(stdout) << text;
     return Success;
 }
 

@@ -52,9 +52,13 @@ int runList(const QStringList& arguments)
     DB db;
     if (!openLibrary(db, file, &exitCode))
         return exitCode;
+    db.clearReadFailure();
     const std::unique_ptr<QSqlQueryModel> model(kind->createModel(&db));
     if (!model)
-        return fail(QStringLiteral("cannot list %1: the file is not a sound library").arg(file));
+        return fail(
+            db.readFailed()
+                ? QStringLiteral("cannot read %1: %2").arg(file, db.readFailure())
+                : QStringLiteral("cannot list %1: the file is not a sound library").arg(file));
 
     NaturalSortProxyModel proxy;
     proxy.setSourceModel(model.get());

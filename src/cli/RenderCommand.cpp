@@ -154,11 +154,14 @@ int runRender(const QStringList& arguments)
     if (!db.exists(table, QStringLiteral("Id"), id))
         return fail(
             QStringLiteral("no %1 with Id %2 in %3").arg(latin(kind->option)).arg(id).arg(file));
+    db.clearReadFailure();
     Catalogue::loadCatalogue(&db);
     for (const auto& [picture, fileName] : std::as_const(requests)) {
         QString error;
         if (!picture->render(&db, id, fileName, &error))
             return fail(QStringLiteral("cannot write %1: %2").arg(fileName, error));
+        if (db.readFailed())
+            return fail(QStringLiteral("cannot read %1: %2").arg(file, db.readFailure()));
     }
     return Success;
 }

@@ -95,6 +95,10 @@ int runSearch(const QStringList& arguments)
         return exitCode;
 
     const QString text = parser.value(textOption);
+    // The tree searches read several statements before the result's: all
+    // of them see the file as it was when the search began.
+    const DB::ReadScope snapshot(&db);
+    db.clearReadFailure();
     const std::optional<SearchStatement> statement =
         buildSearchStatement(type, field, op, text, &db);
     if (!statement) {
@@ -102,6 +106,8 @@ int runSearch(const QStringList& arguments)
         return Failure;
     }
     const std::unique_ptr<QSqlQueryModel> model(runSearchStatement(&db, *statement, text));
+    if (db.readFailed())
+        return fail(QStringLiteral("cannot read %1: %2").arg(file, db.readFailure()));
     if (model->lastError().isValid())
         return fail(QStringLiteral("the search failed; is %1 a library?").arg(file));
 

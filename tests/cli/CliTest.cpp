@@ -6,9 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <memory>
 
 using namespace Tessora;
@@ -58,6 +56,8 @@ private Q_SLOTS:
     void failures();
     void help_data();
     void help();
+    void unreadableTableIsNoEmptyTable_data();
+    void unreadableTableIsNoEmptyTable();
 };
 
 void CliTest::newCreatesLibrary_data()
@@ -222,31 +222,9 @@ void CliTest::upgradeRefusesReadOnlyFile()
     const QByteArray before = Test::fileContents(path);
 
     QString out, err;
-    int exitCode = -1;
-    if (!QFileInfo(path).isWritable()) {
-        exitCode = Test::runCli({"upgrade", path}, &out, &err);
-    } else {
-        // Permission bits do not stop root: run the tool as an ordinary user.
-        const QString setpriv = QStandardPaths::findExecutable("setpriv");
-        if (setpriv.isEmpty())
-            QSKIP("running as root, and setpriv is not there to drop the privileges");
-        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                      QFile::ExeOwner | QFile::ReadOther |
-                                                      QFile::ExeOther));
-        const QStringList asNobody{"--reuid=65534", "--regid=65534", "--clear-groups",
-                                   QStringLiteral(TESSORA_CLI)};
-        QProcess probe;
-        probe.start(setpriv, asNobody + QStringList{"--help"});
-        if (!probe.waitForFinished(60000) || probe.exitCode() != 0)
-            QSKIP("running as root, and the tool cannot be run as an ordinary user here");
-        QProcess process;
-        process.start(setpriv, asNobody + QStringList{"upgrade", path});
-        QVERIFY(process.waitForFinished(60000));
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        exitCode = process.exitCode();
-        out = QString::fromUtf8(process.readAllStandardOutput());
-        err = QString::fromUtf8(process.readAllStandardError());
-    }
+    const int exitCode = Test::runCliAsOrdinaryUser(dir, {"upgrade", path}, &out, &err);
+    if (exitCode == -3)
+        QSKIP("running as root, and the tool cannot be run as an ordinary user here");
     QCOMPARE(exitCode, 1);
     QCOMPARE(out, QString());
     QCOMPARE(err,
@@ -371,4 +349,49 @@ void CliTest::help()
 }
 
 TESSORA_TEST_MAIN(CliTest)
+// A library whose Species rows sit on a page a bad disk zeroed: every
+// command that reads them fails, or reports them, and none takes the table
+// for one without rows.
+void CliTest::unreadableTableIsNoEmptyTable_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    const QString cannotRead =
+        QStringLiteral("tessora-cli: cannot read %1: table Species could not be read\n");
+    QTest::newRow("export-json") << QStringList{"export-json"} << 1 << cannotRead;
+    QTest::newRow("info") << QStringList{"info"} << 1 << cannotRead;
+    QTest::newRow("list") << QStringList{"list", "species"} << 1 << cannotRead;
+    QTest::newRow("search") << QStringList{"search", "--type",     "Species", "--field", "Name",
+                                           "--op",   "containing", "--text",  "axolotl"}
+                            << 1 << cannotRead;
+    // check names SQLite's findings and what it could not read instead.
+    QTest::newRow("check") << QStringList{"check"} << 2 << QString();
+}
+
+void CliTest::unreadableTableIsNoEmptyTable()
+{
+    QFETCH(QStringList, command);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = Test::createLibrary(dir);
+    QVERIFY(Test::execStatements(path, {"INSERT INTO Species (Category, Name) VALUES (1, "
+                                        "'Ambystoma mexicanum')"}));
+    QVERIFY(Test::zeroTablePage(path, "Species"));
+    const QByteArray before = Test::fileContents(path);
+
+    QString out, err;
+    QCOMPARE(Test::runCli(QStringList{command.first(), path} + command.mid(1), &out, &err),
+             exitCode);
+    if (exitCode == 1) {
+        QCOMPARE(err, message.arg(path));
+        QCOMPARE(out, QString());
+    } else {
+        QCOMPARE(err, QString());
+        QVERIFY2(out.startsWith("*\t0\t"), qPrintable(out));
+    }
+    QCOMPARE(Test::fileContents(path), before);
+}
+
 #include "CliTest.moc"
