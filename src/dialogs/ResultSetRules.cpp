@@ -22,7 +22,9 @@ template <class T, class Key> QList<T*> byKey(const QList<T*>& items, Key key)
 
 QList<ResultSet*> ResultSetRules::displayOrder(const QList<ResultSet*>& resultSets)
 {
-    return byKey(resultSets, [](const ResultSet* set) { return set->regenPeriod(); });
+    // Sets of unknown period come first.
+    return byKey(resultSets,
+                 [](const ResultSet* set) { return set->regenPeriod().value_or(-1.0); });
 }
 
 QList<ResultantMorphology*> ResultSetRules::displayOrder(const QList<ResultantMorphology*>& entries)

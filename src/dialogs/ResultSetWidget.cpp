@@ -19,6 +19,11 @@
 
 namespace Tessora {
 
+namespace {
+constexpr int UnknownNum = 0;
+constexpr double UnknownPeriod = -1.0;
+} // namespace
+
 ResultSetWidget::ResultSetWidget(ResultSet* resultSet, int titleIndex, DB* db, QWidget* parent)
     : QGroupBox(parent), m_resultSet(resultSet), m_db(db),
       m_ambiguousBox(new QCheckBox(tr("Aggregated data"), this)),
@@ -30,13 +35,18 @@ ResultSetWidget::ResultSetWidget(ResultSet* resultSet, int titleIndex, DB* db, Q
     setTitleIndex(titleIndex);
     m_ambiguousBox->setToolTip(tr("Original paper reported aggregated data"));
     m_ambiguousBox->setChecked(resultSet->ambiguous());
-    m_numBox->setRange(1, 100000);
-    m_numBox->setValue(resultSet->num());
-    // A new set holds N = 0, which the box shows as its least value: the
-    // record takes what the user sees, or a save would store another N.
-    resultSet->setNum(m_numBox->value());
-    m_periodBox->setRange(0.0, 100000.0);
-    m_periodBox->setValue(resultSet->regenPeriod());
+    // The least value of each box stands for "unknown" and shows empty; a
+    // stored unknown stays unknown unless the user sets a value.
+    m_numBox->setRange(UnknownNum, 100000);
+    m_numBox->setSpecialValueText(QStringLiteral(" "));
+    // A new set holds N = 0: it starts at 1, and the record takes what the
+    // user sees, or a save would store another N.
+    if (resultSet->id() == 0 && resultSet->num() == 0)
+        resultSet->setNum(1);
+    m_numBox->setValue(resultSet->num().value_or(UnknownNum));
+    m_periodBox->setRange(UnknownPeriod, 100000.0);
+    m_periodBox->setSpecialValueText(QStringLiteral(" "));
+    m_periodBox->setValue(resultSet->regenPeriod().value_or(UnknownPeriod));
     m_morphologyFrame->setFrameShape(QFrame::NoFrame);
     auto* numLabel = new QLabel(tr("N:"), this);
     numLabel->setBuddy(m_numBox);
@@ -119,12 +129,13 @@ void ResultSetWidget::morphologyHasChanged(int morphologyId)
 
 void ResultSetWidget::numChanged(int value)
 {
-    m_resultSet->setNum(value);
+    m_resultSet->setNum(value == UnknownNum ? std::nullopt : std::optional<int>(value));
 }
 
 void ResultSetWidget::regPeriodChanged(double value)
 {
-    m_resultSet->setRegenPeriod(value);
+    m_resultSet->setRegenPeriod(value <= UnknownPeriod ? std::nullopt
+                                                       : std::optional<double>(value));
 }
 
 void ResultSetWidget::ambiguousChanged(int value)

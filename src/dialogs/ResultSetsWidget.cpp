@@ -126,7 +126,9 @@ bool ResultSetsWidget::validate()
     for (ResultSetWidget* widget : std::as_const(m_widgets)) {
         if (!widget->validate())
             return false;
-        periods.append(widget->resultSet()->regenPeriod());
+        // Two unknown periods are not known to be the same.
+        if (const std::optional<double> period = widget->resultSet()->regenPeriod())
+            periods.append(*period);
         if (ResultSetRules::firstDuplicatedPeriod(periods) >= 0) {
             Prompt::instance()->message(
                 this, Prompt::Icon::Warning, tr("Regeneration period duplicated"),

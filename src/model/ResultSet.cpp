@@ -1,6 +1,7 @@
 #include "ResultSet.h"
 
 #include "Experiment.h"
+#include "Nullable.h"
 #include "ResultantMorphology.h"
 
 namespace Tessora {
@@ -14,8 +15,8 @@ ResultSet::ResultSet(Experiment* experiment) : m_data(Table), m_experiment(exper
 ResultSet::ResultSet(Experiment* experiment, DBElementData& experimentData)
     : m_data(Table, experimentData), m_experiment(experiment)
 {
-    m_num = m_data.value(2).toInt();
-    m_regenPeriod = m_data.value(3).toDouble();
+    m_num = fromNullable<int>(m_data.value(2));
+    m_regenPeriod = fromNullable<double>(m_data.value(3));
     m_ambiguous = m_data.value(4).toBool();
     m_data.selectChildren(QStringLiteral("ResultantMorphology"));
     while (m_data.nextChild())
@@ -41,8 +42,8 @@ int ResultSet::save(DB* db)
 {
     bool ok = m_data.beginSave(db);
     ok = m_data.saveRowWithParent({QStringLiteral("Experiment"), m_experiment},
-                                  {{QStringLiteral("Num"), m_num},
-                                   {QStringLiteral("RegenPeriod"), m_regenPeriod},
+                                  {{QStringLiteral("Num"), toNullable(m_num)},
+                                   {QStringLiteral("RegenPeriod"), toNullable(m_regenPeriod)},
                                    {QStringLiteral("Ambiguous"), m_ambiguous}}) &&
          ok;
     ok = m_data.saveAll(m_resultantMorphologies) && ok;

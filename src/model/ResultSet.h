@@ -4,6 +4,7 @@
 #include "DBElementData.h"
 
 #include <QList>
+#include <optional>
 
 namespace Tessora {
 
@@ -29,10 +30,11 @@ public:
     void detach();
 
     Experiment* experiment() const { return m_experiment; }
-    int num() const { return m_num; }
-    void setNum(int num) { m_num = num; }
-    double regenPeriod() const { return m_regenPeriod; }
-    void setRegenPeriod(double period) { m_regenPeriod = period; }
+    // N and the period may be unknown (NULL), which no number stands for.
+    std::optional<int> num() const { return m_num; }
+    void setNum(std::optional<int> num) { m_num = num; }
+    std::optional<double> regenPeriod() const { return m_regenPeriod; }
+    void setRegenPeriod(std::optional<double> period) { m_regenPeriod = period; }
     bool ambiguous() const { return m_ambiguous; }
     void setAmbiguous(bool ambiguous) { m_ambiguous = ambiguous; }
 
@@ -47,8 +49,8 @@ public:
 private:
     DBElementData m_data;
     Experiment* m_experiment;
-    int m_num = 0;
-    double m_regenPeriod = 0.0;
+    std::optional<int> m_num = 0;
+    std::optional<double> m_regenPeriod = 0.0;
     bool m_ambiguous = false;
     QList<ResultantMorphology*> m_resultantMorphologies;
 };

@@ -43,6 +43,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTableWidget>
@@ -109,8 +110,8 @@ QStringList describe(const Experiment& experiment)
                           number(treatment->endTime()));
     for (const ResultSet* set : experiment.resultSets()) {
         QString line = QStringLiteral("N %1 after %2 d%3:")
-                           .arg(set->num())
-                           .arg(set->regenPeriod())
+                           .arg(set->num().value_or(0))
+                           .arg(set->regenPeriod().value_or(0))
                            .arg(set->ambiguous() ? QStringLiteral(", aggregated") : QString());
         for (const ResultantMorphology* entry : set->resultantMorphologies())
             line +=
@@ -158,6 +159,8 @@ private slots:
     void undoneDeletionSurvivesOk();
     void failedSaveReopensOnSameRecord();
     void failedSaveOfNewRecordIsRetried();
+    void saveMeetingALockKeepsTheEdit();
+    void unreadableRecordIsNotEdited();
     void newSpeciesStartsInTheFirstCategory();
     void copyPublicationAppendsToItsTitle();
     void copyExperimentStoresAWholeNewOne();
@@ -738,4 +741,65 @@ void ElementEditorTest::enterWholeExperiment()
 }
 
 TESSORA_TEST_MAIN(ElementEditorTest)
+void ElementEditorTest::saveMeetingALockKeepsTheEdit()
+{
+    ScriptedPrompt prompt;
+    const std::unique_ptr<Morphology> original(Test::saveMorphology(&m_db, "Busy"));
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other program");
+    other.setDatabaseName(m_db.fileName());
+    QVERIFY(other.open());
+    // The first form renames while another program writes to the file.
+    prompt.formAnswers << [&](QDialog* dialog) {
+        QSqlQuery(other).exec("BEGIN EXCLUSIVE");
+        return nameAndOk(dialog, "Renamed");
+    };
+    // The second finds the edit; the other program is done.
+    QString nameShown;
+    prompt.formAnswers << [&](QDialog* dialog) {
+        nameShown = static_cast<MorphologyForm*>(dialog)->nameEdit()->text();
+        QSqlQuery(other).exec("COMMIT");
+        return int(QDialog::Accepted);
+    };
+    MorphologiesWidget tab(&m_db);
+    tab.editMorphology(original->id());
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("other program");
+
+    QCOMPARE(prompt.titles(),
+             QStringList({"Edit morphology", "Cannot save morphology", "Edit morphology"}));
+    QVERIFY2(prompt.calls.at(1).text.startsWith(
+                 "The library file is in use by another program (locked); try again when it is "
+                 "closed. Nothing was saved."),
+             qPrintable(prompt.calls.at(1).text));
+    QCOMPARE(nameShown, QString("Renamed"));
+    const std::unique_ptr<QSqlQuery> query(
+        m_db.exec("SELECT Name FROM Morphology WHERE Id = " + QString::number(original->id())));
+    QVERIFY(query->next());
+    QCOMPARE(query->value(0).toString(), QString("Renamed"));
+}
+
+// Part of a record is not the record: a table that cannot be read stops the
+// edit before any dialog opens, and the copy and the deletion likewise.
+void ElementEditorTest::unreadableRecordIsNotEdited()
+{
+    ScriptedPrompt prompt;
+    const std::unique_ptr<Morphology> original(Test::saveMorphology(&m_db, "Partial"));
+    const int links = m_db.count("Link");
+    const int morphologies = m_db.count("Morphology");
+    QVERIFY(Test::execUnchecked(&m_db, {"ALTER TABLE Link RENAME TO Kept"}));
+    MorphologiesWidget tab(&m_db);
+    tab.editMorphology(original->id());
+    QCOMPARE(tab.copyMorphology(original->id()), 0);
+    tab.deleteMorphology(original->id());
+    QCOMPARE(prompt.titles(),
+             QStringList({"Cannot read database", "Cannot read database", "Cannot read database"}));
+    QCOMPARE(prompt.last().text,
+             QString("The database could not be read: table Link could not be read. Nothing "
+                     "was changed."));
+    QVERIFY(Test::execUnchecked(&m_db, {"ALTER TABLE Kept RENAME TO Link"}));
+    QCOMPARE(m_db.count("Morphology"), morphologies);
+    QCOMPARE(m_db.count("Link"), links);
+}
+
 #include "ElementEditorTest.moc"

@@ -154,8 +154,8 @@ void ExportJsonExperimentsTest::exportsManipulationsExperimentsAndCatalogues()
     for (int i = 0; i < resultSets.size(); ++i) {
         const ResultSet* resultSet = experiment->resultSets().at(i);
         QCOMPARE(resultSets[i]["Id"].toInt(), resultSet->id());
-        QCOMPARE(resultSets[i]["Num"].toInt(), resultSet->num());
-        QCOMPARE(resultSets[i]["RegenPeriod"].toDouble(), resultSet->regenPeriod());
+        QCOMPARE(resultSets[i]["Num"].toInt(), *resultSet->num());
+        QCOMPARE(resultSets[i]["RegenPeriod"].toDouble(), *resultSet->regenPeriod());
         QCOMPARE(resultSets[i]["Ambiguous"], QJsonValue(resultSet->ambiguous()));
         const QJsonArray entries = resultSets[i]["ResultantMorphology"].toArray();
         QCOMPARE(entries.size(), resultSet->resultantMorphologies().size());
@@ -228,7 +228,9 @@ void ExportJsonExperimentsTest::unknownValuesAreNull()
          "INSERT INTO Manipulation VALUES(1, 1, 'Whole', 1)",
          "INSERT INTO Experiment VALUES(1, 'Warmed', 1, 1, 1)",
          "INSERT INTO ExperimentTreatment VALUES(1, 1, 1, NULL, 4.5)",
-         "INSERT INTO ExperimentTreatment VALUES(2, 1, 1, 0, NULL)"}));
+         "INSERT INTO ExperimentTreatment VALUES(2, 1, 1, 0, NULL)",
+         "INSERT INTO ResultSet VALUES(1, 1, NULL, NULL, 0)",
+         "INSERT INTO ResultSet VALUES(2, 1, 0, 0, 1)"}));
     db.close();
 
     int exitCode = -1;
@@ -250,6 +252,17 @@ void ExportJsonExperimentsTest::unknownValuesAreNull()
                 {"Id", 1}, {"Treatment", 1}, {"StartTime", QJsonValue::Null}, {"EndTime", 4.5}},
             QJsonObject{
                 {"Id", 2}, {"Treatment", 1}, {"StartTime", 0}, {"EndTime", QJsonValue::Null}}}));
+    QCOMPARE(library["Experiment"][0]["ResultSet"].toArray(),
+             (QJsonArray{QJsonObject{{"Id", 1},
+                                     {"Num", QJsonValue::Null},
+                                     {"RegenPeriod", QJsonValue::Null},
+                                     {"Ambiguous", false},
+                                     {"ResultantMorphology", QJsonArray()}},
+                         QJsonObject{{"Id", 2},
+                                     {"Num", 0},
+                                     {"RegenPeriod", 0},
+                                     {"Ambiguous", true},
+                                     {"ResultantMorphology", QJsonArray()}}}));
 }
 
 TESSORA_TEST_MAIN(ExportJsonExperimentsTest)

@@ -8,6 +8,7 @@
 #include "Morphology.h"
 #include "MorphologyForm.h"
 #include "MorphologyView.h"
+#include "NoWheel.h"
 #include "ResultSet.h"
 #include "ResultSetWidget.h"
 #include "ResultantMorphology.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <memory>
 
 using namespace Tessora;
@@ -90,7 +92,7 @@ private slots:
         QCOMPARE(experiment.resultSets().size(), 1);
         // The record holds the N its box shows, the box's least value.
         QCOMPARE(widget.resultSetWidgets().first()->numBox()->value(), 1);
-        QCOMPARE(experiment.resultSets().first()->num(), 1);
+        QCOMPARE(experiment.resultSets().first()->num(), std::optional<int>(1));
 
         QVERIFY(Test::clickOwnButton(widget.resultSetWidgets().first(), "New"));
         QCOMPARE(titles(widget), QStringList({"Result set A", "Result set B"}));
@@ -159,7 +161,7 @@ private slots:
                                 "Please, specify different regeneration periods for every  "
                                 "result set."));
         widget.resultSetWidgets().last()->periodBox()->setValue(30.01);
-        QCOMPARE(experiment.resultSets().last()->regenPeriod(), 30.01);
+        QCOMPARE(experiment.resultSets().last()->regenPeriod(), std::optional<double>(30.01));
         QVERIFY(widget.validate());
 
         // A new set has no morphology.
@@ -282,6 +284,43 @@ private slots:
         QCOMPARE(first->resultantMorphologyWidgets().first()->frequencyBox()->value(), 0.5);
         QCOMPARE(first->resultantMorphologyWidgets().first()->morphologyBox()->currentText(),
                  QStringLiteral("Resulting"));
+    }
+
+    // A stored unknown N or period shows as an empty box and is written back
+    // unknown; only what the user types replaces it.
+    void unknownStaysUnknown()
+    {
+        QVERIFY(Test::execUnchecked(&m_db, {QStringLiteral("INSERT INTO ResultSet (Experiment, "
+                                                           "Num, RegenPeriod, Ambiguous) VALUES "
+                                                           "(%1, NULL, NULL, 0)")
+                                                .arg(m_rows.exp1)}));
+        auto stored = [this] {
+            const std::unique_ptr<QSqlQuery> query(m_db.exec(
+                QStringLiteral("SELECT quote(Num), quote(RegenPeriod) FROM ResultSet WHERE "
+                               "Experiment = %1")
+                    .arg(m_rows.exp1)));
+            return query->next() ? query->value(0).toString() + ' ' + query->value(1).toString()
+                                 : QString();
+        };
+        {
+            Experiment experiment(m_rows.exp1, &m_db);
+            ResultSetsWidget widget(&experiment, &m_db);
+            const ResultSetWidget* set = widget.resultSetWidgets().first();
+            QCOMPARE(set->numBox()->text().trimmed(), QString());
+            QCOMPARE(set->periodBox()->text().trimmed(), QString());
+            QCOMPARE(experiment.resultSets().first()->num(), std::nullopt);
+            QVERIFY(experiment.save(&m_db) > 0);
+            QCOMPARE(stored(), QStringLiteral("NULL NULL"));
+        }
+        Experiment experiment(m_rows.exp1, &m_db);
+        ResultSetsWidget widget(&experiment, &m_db);
+        widget.show();
+        SpinBoxNoWheel* num = widget.resultSetWidgets().first()->numBox();
+        num->setFocus();
+        QTest::keyClick(num, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(num, "7");
+        QVERIFY(experiment.save(&m_db) > 0);
+        QCOMPARE(stored(), QStringLiteral("7 NULL"));
     }
 
 private:

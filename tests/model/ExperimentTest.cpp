@@ -89,8 +89,8 @@ void ExperimentTest::newRecordsStartWithDefaults()
     QVERIFY(!experiment.manipulation() && !experiment.publication() && !experiment.species());
     QVERIFY(experiment.treatments().isEmpty() && experiment.resultSets().isEmpty());
     ResultSet* resultSet = experiment.addResultSet();
-    QCOMPARE(resultSet->num(), 0);
-    QCOMPARE(resultSet->regenPeriod(), 0.0);
+    QCOMPARE(resultSet->num(), std::optional<int>(0));
+    QCOMPARE(resultSet->regenPeriod(), std::optional<double>(0.0));
     QVERIFY(!resultSet->ambiguous());
     QCOMPARE(resultSet->experiment(), &experiment);
     auto* morphology = new Morphology;
@@ -167,8 +167,8 @@ void ExperimentTest::roundTrip()
     QCOMPARE(loaded.treatments().at(1)->experiment(), &loaded);
     QCOMPARE(loaded.resultSets().size(), 2);
     const ResultSet* late = loaded.resultSets().at(1);
-    QCOMPARE(late->num(), 5);
-    QCOMPARE(late->regenPeriod(), 60.5);
+    QCOMPARE(late->num(), std::optional<int>(5));
+    QCOMPARE(late->regenPeriod(), std::optional<double>(60.5));
     QVERIFY(late->ambiguous());
     QCOMPARE(late->resultantMorphologies().size(), 1);
     QCOMPARE(late->resultantMorphologies().at(0)->morphology()->name(),
@@ -477,10 +477,10 @@ void ExperimentTest::comparison()
     ExperimentTreatment* treatment = copy.treatments().at(0);
     switch (change) {
     case 1:
-        early->setNum(early->num() + 1);
+        early->setNum(*early->num() + 1);
         break;
     case 2:
-        early->setRegenPeriod(early->regenPeriod() + 1e-9);
+        early->setRegenPeriod(*early->regenPeriod() + 1e-9);
         break;
     case 3:
         early->setAmbiguous(true);
