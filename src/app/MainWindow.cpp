@@ -4,6 +4,7 @@
 #include "Catalogue.h"
 #include "DB.h"
 #include "DataTableView.h"
+#include "DatabaseMessages.h"
 #include "ExperimentsWidget.h"
 #include "LibraryImporterForm.h"
 #include "ManipulationsWidget.h"
@@ -393,10 +394,19 @@ void MainWindow::loadDataBase(bool quiet)
         break;
     default:
         if (!quiet)
-            Prompt::instance()->critical(this, tr("Cannot open database"),
-                                         tr("Unable to establish a database connection."));
+            reportOpenFailure(m_db, path);
         break;
     }
+}
+
+void MainWindow::reportOpenFailure(const DB* db, const QString& path)
+{
+    if (db->lastFailureWasLock())
+        Prompt::instance()->critical(this, tr("Database in use"),
+                                     DatabaseMessages::lockedText(path));
+    else
+        Prompt::instance()->critical(this, tr("Cannot open database"),
+                                     tr("Unable to establish a database connection."));
 }
 
 QString MainWindow::unreadableStructure(DB* db)
@@ -729,11 +739,19 @@ void MainWindow::importDB()
         DB source;
         switch (source.open(path)) {
         case DB::Opened:
-            // An old file is upgraded only when the user agrees; from then on
-            // the import only reads it.
-            if (checkDataBaseVersion(&source, false) && source.openReadOnly(path) == DB::Opened) {
-                LibraryImporterForm form(&source, m_db, this);
-                prompt->exec(&form);
+            // Checked as opening checks a file: a table it lacks must not read
+            // as a table without rows. An old file is upgraded only when the
+            // user agrees; from then on the import only reads it.
+            if (const QString problem = unreadableStructure(&source); !problem.isEmpty()) {
+                prompt->critical(this, tr("Cannot open database"),
+                                 tr("Unable to open the database: %1.").arg(problem));
+            } else if (checkDataBaseVersion(&source, false)) {
+                if (source.openReadOnly(path) == DB::Opened) {
+                    LibraryImporterForm form(&source, m_db, this);
+                    prompt->exec(&form);
+                } else {
+                    reportOpenFailure(&source, path);
+                }
             }
             break;
         case DB::Missing:
@@ -741,8 +759,7 @@ void MainWindow::importDB()
                              tr("Unable to find the database file (%1).").arg(path));
             break;
         default:
-            prompt->critical(this, tr("Cannot open database"),
-                             tr("Unable to establish a database connection."));
+            reportOpenFailure(&source, path);
             break;
         }
     }
@@ -784,6 +801,9 @@ void MainWindow::saveAllMorImages()
 
 void MainWindow::databaseCorrupted()
 {
+    // A lock another program holds passes; the file stays open.
+    if (DatabaseMessages::reportLock(this, m_db))
+        return;
     Prompt::instance()->critical(this, tr("Database file corrupted"),
                                  tr("The database file is corrupted."));
     closeCurrent();

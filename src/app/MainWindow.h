@@ -98,6 +98,9 @@ private:
     // Why the file open in db cannot be used at all (a missing table or
     // column, an unknown structure version, not a library); empty when it can.
     static QString unreadableStructure(DB* db);
+    // A file that could not be opened: in use by another program, or not a
+    // database at all.
+    void reportOpenFailure(const DB* db, const QString& path);
     // Accepts or refuses the structure version of the file open in db, asking
     // the user (unless quiet) about anything but the current version.
     bool checkDataBaseVersion(DB* db, bool quiet);

@@ -4,6 +4,7 @@
 #include "DB.h"
 #include "DBElement.h"
 #include "DataTableView.h"
+#include "DatabaseMessages.h"
 #include "FormSaver.h"
 #include "NaturalSortProxyModel.h"
 #include "Prompt.h"
@@ -95,6 +96,12 @@ void ElementListWidget::refreshList(int selectId)
                                     else
                                         m_kind.applyOrder(proxy, column, order);
                                 });
+        // A list that could not be read again is not a list without rows.
+        if (m_model->lastError().isValid()) {
+            clearList();
+            emit databaseCorrupted();
+            return;
+        }
     } else {
         m_model = m_kind.createModel(m_db);
         if (!m_model) {
@@ -187,9 +194,10 @@ int ElementListWidget::copyElement(int id)
 {
     if (!m_editor)
         return 0;
-    setCursor(Qt::WaitCursor);
-    const std::unique_ptr<DBElement> copy = m_editor->copy(*m_kind.loadRecord(m_db, id));
-    unsetCursor();
+    const std::unique_ptr<DBElement> record = loadReadable(id);
+    if (!record)
+        return 0;
+    const std::unique_ptr<DBElement> copy = m_editor->copy(*record);
     return editAndSave(copy.get(), ElementEditor::Mode::Copy);
 }
 
@@ -197,10 +205,23 @@ void ElementListWidget::editElement(int id)
 {
     if (!m_editor)
         return;
+    const std::unique_ptr<DBElement> record = loadReadable(id);
+    if (record)
+        editAndSave(record.get(), ElementEditor::Mode::Edit);
+}
+
+std::unique_ptr<DBElement> ElementListWidget::loadReadable(int id)
+{
     setCursor(Qt::WaitCursor);
-    const std::unique_ptr<DBElement> record = m_kind.loadRecord(m_db, id);
+    m_db->clearReadFailure();
+    std::unique_ptr<DBElement> record = m_kind.loadRecord(m_db, id);
     unsetCursor();
-    editAndSave(record.get(), ElementEditor::Mode::Edit);
+    // Part of a record is not the record: editing or deleting it would drop
+    // the rest from the file.
+    if (!m_db->readFailed())
+        return record;
+    DatabaseMessages::reportFailedRead(this, m_db);
+    return nullptr;
 }
 
 int ElementListWidget::editAndSave(DBElement* record, ElementEditor::Mode mode)
@@ -231,18 +252,23 @@ void ElementListWidget::editSelected()
     m_view->setFocus(Qt::OtherFocusReason);
 }
 
-void ElementListWidget::deleteElement(int id)
+bool ElementListWidget::deleteElement(int id)
 {
-    const std::unique_ptr<DBElement> record = m_kind.loadRecord(m_db, id);
+    const std::unique_ptr<DBElement> record = loadReadable(id);
+    if (!record) {
+        m_db->rollbackTransaction();
+        return false;
+    }
     for (const ListKind::InUseCheck& check : m_kind.inUseChecks) {
         if (m_db->exists(QString::fromLatin1(check.table), QString::fromLatin1(check.column), id)) {
             Prompt::instance()->critical(this, tr(check.title),
                                          tr(check.before) + m_kind.recordName(*record) +
                                              tr(check.after));
-            return;
+            return true;
         }
     }
     record->remove();
+    return true;
 }
 
 void ElementListWidget::deleteSelected()
@@ -256,9 +282,15 @@ void ElementListWidget::deleteSelected()
     for (const QModelIndex& row : rows)
         ids.append(DB::idAtRow(m_model, m_view->proxyModel()->mapToSource(row).row()));
     m_db->beginTransaction();
-    for (int id : std::as_const(ids))
-        deleteElement(id);
-    m_db->commitTransaction();
+    bool reported = false;
+    for (int id : std::as_const(ids)) {
+        if (!deleteElement(id)) {
+            reported = true;
+            break;
+        }
+    }
+    if (!m_db->commitTransaction() && !reported)
+        DatabaseMessages::reportFailedWrite(this, m_db, tr("Nothing was deleted."));
     refreshList(0);
     m_view->setFocus();
 }

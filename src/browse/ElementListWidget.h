@@ -49,8 +49,9 @@ signals:
 protected:
     // The delete slot of every kind: removes the element unless an in-use
     // check finds it still used, which is reported instead. Neither asks nor
-    // refreshes.
-    void deleteElement(int id);
+    // refreshes. An element that cannot be read is reported and dooms the
+    // transaction the deletion runs in; false then.
+    bool deleteElement(int id);
     // The view's current index mapped to the list model; invalid when none.
     QModelIndex currentRow() const;
     // The new, copy and edit slots of every kind. Each opens the kind's
@@ -85,6 +86,9 @@ private:
     QString textAt(const QModelIndex& sourceIndex) const;
     // The current row's Id; 0 when there is none.
     int currentId() const;
+    // The record of id as stored; null, with a message, when it cannot be
+    // read whole.
+    std::unique_ptr<DBElement> loadReadable(int id);
     // Edits the record until it is saved or the user gives up; the saved Id,
     // or 0.
     int editAndSave(DBElement* record, ElementEditor::Mode mode);

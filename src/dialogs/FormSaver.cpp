@@ -29,7 +29,12 @@ void reportFailedSave(DB* db, QWidget* parent, const char* word, const char* tab
 {
     const QString kind = listText(word);
     QString reason;
-    if (!QFileInfo(db->fileName()).isWritable())
+    // A lock another program holds is no fault of the file: trying again
+    // once that program is done saves the edit.
+    if (db->lastFailureWasLock())
+        reason = listText("The library file is in use by another program (locked); try again "
+                          "when it is closed.");
+    else if (!QFileInfo(db->fileName()).isWritable())
         reason = listText("The library file is read-only.");
     else if (idBefore > 0 &&
              !db->exists(QString::fromLatin1(table), QStringLiteral("Id"), idBefore))

@@ -2,6 +2,7 @@
 
 #include "DB.h"
 #include "DataTableView.h"
+#include "DatabaseMessages.h"
 #include "ListKind.h"
 #include "NaturalSortProxyModel.h"
 #include "Prompt.h"
@@ -171,6 +172,11 @@ void SearchWidget::search()
     const int type = m_typeBox->currentIndex();
     const int field = m_fieldBox->currentIndex();
     const QString text = m_textEdit->text();
+    // The tree searches read several statements before the result's: all of
+    // them see the file as it was when the search began.
+    const DB::ReadScope snapshot(m_db);
+    if (m_db)
+        m_db->clearReadFailure();
     const std::optional<SearchStatement> statement =
         buildSearchStatement(type, field, m_operatorBox->currentIndex(), text, m_db);
     if (!statement) {
@@ -183,8 +189,14 @@ void SearchWidget::search()
     m_resultType = type;
     m_resultField = field;
 
-    if (m_db && m_db->isOpen())
+    if (m_db && m_db->isOpen()) {
         m_resultModel = runSearchStatement(m_db, *statement, text);
+        // A result built from a table that could not be read is no result.
+        if (m_resultModel->lastError().isValid() || m_db->readFailed()) {
+            delete m_resultModel;
+            m_resultModel = nullptr;
+        }
+    }
     m_resultView->setListModel(m_resultModel, 1, Qt::AscendingOrder);
     if (!m_resultModel) {
         emit databaseCorrupted();
@@ -318,7 +330,9 @@ void SearchWidget::deleteSelected()
     m_db->beginTransaction();
     for (const int id : ids)
         emit(this->*kind.remove)(id);
-    m_db->commitTransaction();
+    // An element that could not be read has been reported by its tab.
+    if (!m_db->commitTransaction())
+        DatabaseMessages::reportLock(this, m_db);
     rerun();
     m_resultView->setFocus();
 }

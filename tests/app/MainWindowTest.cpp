@@ -10,10 +10,12 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QUrl>
@@ -172,6 +174,10 @@ private Q_SLOTS:
     void foreignSQLiteFileIsNotUpgraded();
     void damagedOldFileIsNotUpgraded();
     void incompleteLibraryIsNotOpened();
+    void incompleteImportSourceIsRefused_data();
+    void incompleteImportSourceIsRefused();
+    void lockedFileIsInUse_data();
+    void lockedFileIsInUse();
     void notADatabase_data();
     void notADatabase();
     void missingFile();
@@ -606,6 +612,79 @@ void MainWindowTest::incompleteLibraryIsNotOpened()
     verifyNoDatabase(*window);
     window.reset();
     QCOMPARE(Test::fileContents(path), before);
+}
+
+void MainWindowTest::incompleteImportSourceIsRefused_data()
+{
+    QTest::addColumn<QString>("table");
+    for (const char* table : {"Digit", "ResultSet", "Link", "Experiment"})
+        QTest::newRow(table) << table;
+}
+
+// The file to import is checked as opening checks it: a table it lacks is
+// not a table without rows, which would list every element as deleted.
+void MainWindowTest::incompleteImportSourceIsRefused()
+{
+    QFETCH(QString, table);
+    QTemporaryDir dir;
+    const QString path = Test::createLibrary(dir, "lib.ldb");
+    const QString source = Test::createLibrary(dir, "other.ldb");
+    QVERIFY(Test::execStatements(source, {"PRAGMA foreign_keys = OFF", "DROP TABLE " + table}));
+    const QByteArray before = Test::fileContents(path);
+    const QByteArray sourceBefore = Test::fileContents(source);
+
+    Window window = start(path);
+    prompt->stringAnswers << source;
+    window->findChild<QAction*>("importAction")->trigger();
+    QCOMPARE(messageTitles(*prompt), QStringList({"Cannot open database"}));
+    QCOMPARE(prompt->last().icon, Prompt::Icon::Critical);
+    QCOMPARE(prompt->last().text,
+             QString("Unable to open the database: the library lacks table %1.").arg(table));
+    QCOMPARE(window->fileName(), path);
+    window.reset();
+    QCOMPARE(Test::fileContents(path), before);
+    QCOMPARE(Test::fileContents(source), sourceBefore);
+}
+
+void MainWindowTest::lockedFileIsInUse_data()
+{
+    QTest::addColumn<bool>("importing");
+    QTest::newRow("open") << false;
+    QTest::newRow("import") << true;
+}
+
+void MainWindowTest::lockedFileIsInUse()
+{
+    QFETCH(bool, importing);
+    QTemporaryDir dir;
+    const QString path = Test::createLibrary(dir, "lib.ldb");
+    const QString locked = importing ? Test::createLibrary(dir, "other.ldb") : path;
+    // Another program in the middle of a write holds the file's lock.
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other program");
+    other.setDatabaseName(locked);
+    QVERIFY(other.open());
+    QVERIFY(QSqlQuery(other).exec("BEGIN EXCLUSIVE"));
+
+    Window window = start(importing ? path : QString());
+    prompt->stringAnswers << locked;
+    if (importing)
+        window->findChild<QAction*>("importAction")->trigger();
+    else
+        window->openDB();
+    QCOMPARE(messageTitles(*prompt), QStringList({"Database in use"}));
+    QCOMPARE(prompt->last().icon, Prompt::Icon::Critical);
+    QCOMPARE(prompt->last().text,
+             QString("%1 is in use by another program (locked); try again when it is closed.")
+                 .arg(QFileInfo(locked).fileName()));
+    if (importing)
+        QCOMPARE(window->fileName(), path);
+    else
+        verifyNoDatabase(*window);
+
+    QVERIFY(QSqlQuery(other).exec("ROLLBACK"));
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("other program");
 }
 
 void MainWindowTest::notADatabase_data()
