@@ -27,6 +27,7 @@ namespace {
 
 constexpr double CompareTarget = 10;
 constexpr double AllNewTarget = 3;
+constexpr double NoIndexesTarget = 2;
 constexpr int Repetitions = 3;
 
 void readEveryRow(DB* db)
@@ -211,6 +212,13 @@ QString ImportBench::emptyLibrary(const QString& name)
     return path;
 }
 
+QString ImportBench::copyOf(const QString& library, const QString& name)
+{
+    const QString path = QDir(m_workDir).filePath(name);
+    QFile::remove(path);
+    return QFile::copy(library, path) ? path : QString();
+}
+
 QString ImportBench::editedCopy(const QString& library)
 {
     const QString path = QDir(m_workDir).filePath(QStringLiteral("edited-copy.ldb"));
@@ -286,6 +294,43 @@ Figure ImportBench::allNewFigure(const QString& library)
                   AllNewTarget};
     for (const QString& table : Schema::tableNames())
         figure.identical = figure.identical && source.count(table) == destination.count(table);
+    return figure;
+}
+
+Figure ImportBench::noIndexesFigure(const QString& library)
+{
+    QDir().mkpath(m_workDir);
+    const QString indexed = copyOf(library, QStringLiteral("indexed-copy.ldb"));
+    const QString indexless = copyOf(library, QStringLiteral("indexless-copy.ldb"));
+    {
+        DB db;
+        db.open(indexless);
+        const std::unique_ptr<QSqlQuery> indexes(db.exec(QStringLiteral(
+            "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'IX_%'")));
+        QStringList names;
+        while (db.next(*indexes))
+            names.append(indexes->value(0).toString());
+        for (const QString& name : std::as_const(names))
+            delete db.exec(QStringLiteral("DROP INDEX [%1]").arg(name));
+    }
+    DB destination;
+    destination.openReadOnly(library);
+    QString lists;
+    QString referenceLists;
+    auto compareWith = [&destination](const QString& file, QString* listed) {
+        DB source;
+        source.openReadOnly(file);
+        LibraryMerge merge(&source, &destination);
+        merge.compare(nullptr);
+        *listed = listsOf(merge);
+    };
+    const MedianPair times =
+        medianPairMs([&] { compareWith(indexless, &lists); },
+                     [&] { compareWith(indexed, &referenceLists); }, {}, Repetitions);
+    Figure figure{
+        QStringLiteral("import.no-indexes"), times.value,    QStringLiteral("ms"), times.reference,
+        Figure::Target::RatioAtMost,         NoIndexesTarget};
+    figure.identical = lists == referenceLists && lists.isEmpty();
     return figure;
 }
 

@@ -21,9 +21,14 @@ public:
     // Against replaying its INSERT statements prepared once in one transaction.
     // Checked from outside: the destination ends with the source's rows.
     Figure allNewFigure(const QString& library);
+    // Comparing a copy without the lookup indexes (as another tool copies a
+    // library table by table) against comparing an indexed copy, each opened
+    // afresh. Checked: both list the same, which for a copy is nothing.
+    Figure noIndexesFigure(const QString& library);
 
 private:
     QString editedCopy(const QString& library);
+    QString copyOf(const QString& library, const QString& name);
     QString emptyLibrary(const QString& name);
 
     QString m_workDir;

@@ -422,6 +422,7 @@ void BenchRun::importFigures(const QString& smallLibrary)
 {
     ImportBench bench(QFileInfo(m_file).absolutePath() + QStringLiteral("/import-work"));
     add(bench.compareFigure(m_file));
+    add(bench.noIndexesFigure(m_file));
     add(bench.allNewFigure(smallLibrary));
 }
 
