@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQueryModel>
 #include <QVBoxLayout>
 #include <memory>

@@ -1,6 +1,7 @@
 #include "LibraryImporterForm.h"
 
 #include "DB.h"
+#include "DatabaseMessages.h"
 #include "DialogGeometry.h"
 #include "Prompt.h"
 
@@ -176,7 +177,8 @@ bool LibraryImporterForm::importData()
         imported = m_merge.importTicked(progress.get());
     }
     if (!imported) {
-        if (!m_merge.failure().isEmpty())
+        // A lock another program holds is no failure of the elements.
+        if (!m_merge.failure().isEmpty() && !DatabaseMessages::reportLock(this, m_destination))
             prompt->critical(this, tr("Import failed"), m_merge.failure());
         return false;
     }

@@ -315,7 +315,7 @@ int LibraryMerge::compareKind(ListKind::Kind kind, TaskProgress* progress)
                 lists[Modified].append({key, sourceId, false, damage});
             else if (!sameContent(kind, *fromSource,
                                   *ListKind::at(kind).loadRecord(m_destination, *known)))
-                lists[Modified].append({key, sourceId, true});
+                lists[Modified].append({key, sourceId, true, QString()});
         } else {
             loadExamined(kind, sourceId, &damage);
             lists[New].append({key, sourceId, damage.isEmpty(), damage});
@@ -324,7 +324,7 @@ int LibraryMerge::compareKind(ListKind::Kind kind, TaskProgress* progress)
             progress->setValue(++m_progress);
     }
     for (auto it = leftovers.cbegin(); it != leftovers.cend(); ++it)
-        lists[Deleted].append({it.value(), it.key(), false});
+        lists[Deleted].append({it.value(), it.key(), false, QString()});
     return count(kind);
 }
 

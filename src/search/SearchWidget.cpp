@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQueryModel>
 #include <QTimer>
 #include <QVBoxLayout>

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 
 using namespace Tessora;
@@ -25,6 +26,66 @@ const QList<QStringList> ReadCommands{
 // Long enough for a loaded machine; a run that takes longer hangs.
 constexpr int TimeLimitMs = 30000;
 
+// What the variants of a family must come to, beyond surviving.
+enum class Family
+{
+    // Nothing is wrong that a command must say: every command succeeds
+    // silently, and check finds nothing.
+    Sound,
+    // A table or column missing or out of its place: every command refuses
+    // the file with one line naming it.
+    Structure,
+    // Not an SQLite file: every command refuses it with one line.
+    NotSQLite,
+    // Rows refer to rows that are not there: check reports them, info still
+    // counts the rows.
+    Rows,
+    // Anything else: survival only.
+    Other
+};
+
+Family familyOf(const QString& variant)
+{
+    if (variant == "sound" || variant == "extra column and table" || variant == "indexes dropped")
+        return Family::Sound;
+    if ((variant.startsWith("dropped table ") && variant != "dropped table Meta") ||
+        variant.startsWith("dropped column ") || variant.startsWith("moved column "))
+        return Family::Structure;
+    if (variant == "bytes: header")
+        return Family::NotSQLite;
+    if (variant.startsWith("deleted first ") || variant.startsWith("dangling ") ||
+        variant == "zero reference" || variant == "action with no kind")
+        return Family::Rows;
+    return Family::Other;
+}
+
+struct Run
+{
+    bool finished = false;
+    bool crashed = false;
+    int exitCode = -1;
+    QString out;
+    QStringList errors;
+};
+
+Run runTool(const QStringList& arguments)
+{
+    Run run;
+    QProcess process;
+    process.start(QStringLiteral(TESSORA_CLI), arguments);
+    process.closeWriteChannel();
+    run.finished = process.waitForFinished(TimeLimitMs);
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    run.crashed = process.exitStatus() != QProcess::NormalExit;
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.errors = QString::fromUtf8(process.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    return run;
+}
+
 } // namespace
 
 // Every damaged variant through every read command: the tool must not crash
@@ -36,6 +97,10 @@ class DamagedLibraryTest : public QObject
 private Q_SLOTS:
     void readCommandsSurvive_data();
     void readCommandsSurvive();
+    void familiesHaveTheirOutcome_data();
+    void familiesHaveTheirOutcome();
+    void importOfDamagedLibraries_data();
+    void importOfDamagedLibraries();
 };
 
 void DamagedLibraryTest::readCommandsSurvive_data()
@@ -90,6 +155,104 @@ void DamagedLibraryTest::readCommandsSurvive()
         QVERIFY2(Test::fileContents(path) == before, qPrintable("changes the file: " + run));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), files);
     }
+}
+
+void DamagedLibraryTest::familiesHaveTheirOutcome_data()
+{
+    readCommandsSurvive_data();
+}
+
+void DamagedLibraryTest::familiesHaveTheirOutcome()
+{
+    QFETCH(int, variant);
+    const Test::DamagedLibraries::Variant damage = Test::DamagedLibraries::variants().at(variant);
+    const Family family = familyOf(damage.name);
+    if (family == Family::Other)
+        QSKIP("survival only");
+    QTemporaryDir dir;
+    const QString path = Test::DamagedLibraries::write(dir, damage, QStringLiteral("lab.ldb"));
+    QVERIFY(!path.isEmpty());
+
+    for (const QStringList& command : ReadCommands) {
+        const QString name = command.first();
+        const Run run = runTool(QStringList{name, path} + command.mid(1));
+        const QString what = QStringList{name, path}.join(' ') + ": " + run.errors.join('\n');
+        QVERIFY2(run.finished && !run.crashed, qPrintable(what));
+        switch (family) {
+        case Family::Sound:
+            QVERIFY2(run.exitCode == 0 && run.errors.isEmpty(), qPrintable(what));
+            if (name == "check")
+                QCOMPARE(run.out, QString());
+            break;
+        case Family::Structure:
+            QVERIFY2(run.exitCode == 1 && run.errors.size() == 1, qPrintable(what));
+            QVERIFY2(run.errors.first().contains(
+                         QRegularExpression(" lacks (table|column) \\w+: | is out of its place: ")),
+                     qPrintable(what));
+            break;
+        case Family::NotSQLite:
+            QCOMPARE(run.exitCode, 1);
+            QCOMPARE(run.errors,
+                     QStringList{"tessora-cli: not a library (cannot open as SQLite): " + path});
+            break;
+        case Family::Rows:
+            if (name == "check") {
+                QVERIFY2(run.exitCode == 2 && !run.out.isEmpty(), qPrintable(what));
+            } else if (name == "info") {
+                QVERIFY2(run.exitCode == 0 && run.errors.isEmpty(), qPrintable(what));
+            }
+            break;
+        case Family::Other:
+            break;
+        }
+    }
+}
+
+void DamagedLibraryTest::importOfDamagedLibraries_data()
+{
+    readCommandsSurvive_data();
+}
+
+// A damaged file as the source of an import, and as its destination: no
+// crash, no hang, the source unchanged, the destination unchanged or sound.
+void DamagedLibraryTest::importOfDamagedLibraries()
+{
+    QFETCH(int, variant);
+    const Test::DamagedLibraries::Variant damage = Test::DamagedLibraries::variants().at(variant);
+    const Family family = familyOf(damage.name);
+    QTemporaryDir dir;
+    const QString damaged = Test::DamagedLibraries::write(dir, damage, QStringLiteral("lab.ldb"));
+    const QString sound = Test::DamagedLibraries::write(
+        dir, Test::DamagedLibraries::variants().at(0), QStringLiteral("sound.ldb"));
+    QVERIFY(!damaged.isEmpty() && !sound.isEmpty());
+    const QByteArray damagedBefore = Test::fileContents(damaged);
+    const QByteArray soundBefore = Test::fileContents(sound);
+
+    // Into a sound library.
+    Run run = runTool({"import", sound, damaged, "--delete"});
+    QString what = "import from " + damage.name + ": " + run.errors.join('\n');
+    QVERIFY2(run.finished && !run.crashed, qPrintable(what));
+    QVERIFY2(run.exitCode == 0 || (run.exitCode == 1 && run.errors.size() == 1), qPrintable(what));
+    QCOMPARE(Test::fileContents(damaged), damagedBefore);
+    if (family == Family::Structure || family == Family::NotSQLite || run.exitCode == 1) {
+        QVERIFY2(run.exitCode == 1, qPrintable(what));
+        QVERIFY2(Test::fileContents(sound) == soundBefore, qPrintable(what));
+    } else {
+        const Run check = runTool({"check", sound});
+        QVERIFY2(check.exitCode == 0 && check.out.isEmpty(),
+                 qPrintable(what + "\ncheck: " + check.out));
+    }
+
+    // Into the damaged library.
+    const QByteArray intoBefore = Test::fileContents(damaged);
+    run = runTool({"import", damaged, sound});
+    what = "import into " + damage.name + ": " + run.errors.join('\n');
+    QVERIFY2(run.finished && !run.crashed, qPrintable(what));
+    QVERIFY2(run.exitCode == 0 || (run.exitCode == 1 && run.errors.size() == 1), qPrintable(what));
+    if (family == Family::Structure || family == Family::NotSQLite)
+        QVERIFY2(run.exitCode == 1, qPrintable(what));
+    if (run.exitCode == 1)
+        QVERIFY2(Test::fileContents(damaged) == intoBefore, qPrintable(what));
 }
 
 TESSORA_TEST_MAIN(DamagedLibraryTest)

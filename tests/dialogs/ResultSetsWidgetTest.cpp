@@ -308,7 +308,7 @@ private slots:
             const ResultSetWidget* set = widget.resultSetWidgets().first();
             QCOMPARE(set->numBox()->text().trimmed(), QString());
             QCOMPARE(set->periodBox()->text().trimmed(), QString());
-            QCOMPARE(experiment.resultSets().first()->num(), std::nullopt);
+            QVERIFY(!experiment.resultSets().first()->num());
             QVERIFY(experiment.save(&m_db) > 0);
             QCOMPARE(stored(), QStringLiteral("NULL NULL"));
         }
