@@ -89,18 +89,21 @@ Run runTool(const QStringList& arguments)
 } // namespace
 
 // Every damaged variant through every read command: the tool must not crash
-// or hang, must leave the file as it was, and must say what failed in one
-// line per problem.
+// or hang, must leave the file as it was, must say what failed in one line
+// per problem, and must come to what the variant's family expects.
 class DamagedLibraryTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
     void readCommandsSurvive_data();
     void readCommandsSurvive();
-    void familiesHaveTheirOutcome_data();
-    void familiesHaveTheirOutcome();
     void importOfDamagedLibraries_data();
     void importOfDamagedLibraries();
+
+private:
+    // What the family of a variant must come to for a command, beyond
+    // surviving it.
+    void verifyOutcome(Family family, const QString& command, const Run& run, const QString& path);
 };
 
 void DamagedLibraryTest::readCommandsSurvive_data()
@@ -115,6 +118,7 @@ void DamagedLibraryTest::readCommandsSurvive()
 {
     QFETCH(int, variant);
     const Test::DamagedLibraries::Variant damage = Test::DamagedLibraries::variants().at(variant);
+    const Family family = familyOf(damage.name);
     QTemporaryDir dir;
     const QString path = Test::DamagedLibraries::write(dir, damage, QStringLiteral("lab.ldb"));
     QVERIFY(!path.isEmpty());
@@ -123,88 +127,59 @@ void DamagedLibraryTest::readCommandsSurvive()
 
     for (const QStringList& command : ReadCommands) {
         const QStringList arguments = QStringList{command.first(), path} + command.mid(1);
-        const QString run = arguments.join(' ');
-        QProcess process;
-        process.start(QStringLiteral(TESSORA_CLI), arguments);
-        process.closeWriteChannel();
-        const bool finished = process.waitForFinished(TimeLimitMs);
-        if (!finished) {
-            process.kill();
-            process.waitForFinished();
-        }
-        QVERIFY2(finished, qPrintable("hangs: " + run));
-        QVERIFY2(process.exitStatus() == QProcess::NormalExit, qPrintable("crashes: " + run));
-        const int exitCode = process.exitCode();
-        QVERIFY2(exitCode >= 0 && exitCode <= 2,
-                 qPrintable(QStringLiteral("exit code %1: %2").arg(exitCode).arg(run)));
-
-        const QStringList errors =
-            QString::fromUtf8(process.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
-        for (const QString& line : errors)
-            QVERIFY2(line.startsWith("tessora-cli: "), qPrintable(run + ": " + line));
-        QCOMPARE(QSet<QString>(errors.cbegin(), errors.cend()).size(), errors.size());
-        if (exitCode == 1) {
+        const Run run = runTool(arguments);
+        const QString what = arguments.join(' ') + ":\n" + run.errors.join('\n');
+        QVERIFY2(run.finished, qPrintable("hangs: " + what));
+        QVERIFY2(!run.crashed, qPrintable("crashes: " + what));
+        QVERIFY2(run.exitCode >= 0 && run.exitCode <= 2,
+                 qPrintable(QStringLiteral("exit code %1: %2").arg(run.exitCode).arg(what)));
+        for (const QString& line : run.errors)
+            QVERIFY2(line.startsWith("tessora-cli: "), qPrintable(what));
+        QCOMPARE(QSet<QString>(run.errors.cbegin(), run.errors.cend()).size(), run.errors.size());
+        if (run.exitCode == 1) {
             // export-json names each problem of a damaged file on a line of
             // its own; every other failure is one line.
-            QVERIFY2(!errors.isEmpty(), qPrintable("no message: " + run));
+            QVERIFY2(!run.errors.isEmpty(), qPrintable("no message: " + what));
             if (command.first() != "export-json")
-                QVERIFY2(errors.size() == 1, qPrintable(run + ":\n" + errors.join('\n')));
+                QVERIFY2(run.errors.size() == 1, qPrintable(what));
         } else {
-            QVERIFY2(errors.isEmpty(), qPrintable(run + ":\n" + errors.join('\n')));
+            QVERIFY2(run.errors.isEmpty(), qPrintable(what));
         }
-        QVERIFY2(Test::fileContents(path) == before, qPrintable("changes the file: " + run));
+        QVERIFY2(Test::fileContents(path) == before, qPrintable("changes the file: " + what));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), files);
+        verifyOutcome(family, command.first(), run, path);
     }
 }
 
-void DamagedLibraryTest::familiesHaveTheirOutcome_data()
+void DamagedLibraryTest::verifyOutcome(Family family, const QString& command, const Run& run,
+                                       const QString& path)
 {
-    readCommandsSurvive_data();
-}
-
-void DamagedLibraryTest::familiesHaveTheirOutcome()
-{
-    QFETCH(int, variant);
-    const Test::DamagedLibraries::Variant damage = Test::DamagedLibraries::variants().at(variant);
-    const Family family = familyOf(damage.name);
-    if (family == Family::Other)
-        QSKIP("survival only");
-    QTemporaryDir dir;
-    const QString path = Test::DamagedLibraries::write(dir, damage, QStringLiteral("lab.ldb"));
-    QVERIFY(!path.isEmpty());
-
-    for (const QStringList& command : ReadCommands) {
-        const QString name = command.first();
-        const Run run = runTool(QStringList{name, path} + command.mid(1));
-        const QString what = QStringList{name, path}.join(' ') + ": " + run.errors.join('\n');
-        QVERIFY2(run.finished && !run.crashed, qPrintable(what));
-        switch (family) {
-        case Family::Sound:
+    const QString what = command + ": " + run.errors.join('\n');
+    switch (family) {
+    case Family::Sound:
+        QVERIFY2(run.exitCode == 0 && run.errors.isEmpty(), qPrintable(what));
+        if (command == "check")
+            QCOMPARE(run.out, QString());
+        break;
+    case Family::Structure:
+        QVERIFY2(run.exitCode == 1 && run.errors.size() == 1, qPrintable(what));
+        QVERIFY2(run.errors.first().contains(
+                     QRegularExpression(" lacks (table|column) \\w+: | is out of its place: ")),
+                 qPrintable(what));
+        break;
+    case Family::NotSQLite:
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.errors,
+                 QStringList{"tessora-cli: not a library (cannot open as SQLite): " + path});
+        break;
+    case Family::Rows:
+        if (command == "check")
+            QVERIFY2(run.exitCode == 2 && !run.out.isEmpty(), qPrintable(what));
+        else if (command == "info")
             QVERIFY2(run.exitCode == 0 && run.errors.isEmpty(), qPrintable(what));
-            if (name == "check")
-                QCOMPARE(run.out, QString());
-            break;
-        case Family::Structure:
-            QVERIFY2(run.exitCode == 1 && run.errors.size() == 1, qPrintable(what));
-            QVERIFY2(run.errors.first().contains(
-                         QRegularExpression(" lacks (table|column) \\w+: | is out of its place: ")),
-                     qPrintable(what));
-            break;
-        case Family::NotSQLite:
-            QCOMPARE(run.exitCode, 1);
-            QCOMPARE(run.errors,
-                     QStringList{"tessora-cli: not a library (cannot open as SQLite): " + path});
-            break;
-        case Family::Rows:
-            if (name == "check") {
-                QVERIFY2(run.exitCode == 2 && !run.out.isEmpty(), qPrintable(what));
-            } else if (name == "info") {
-                QVERIFY2(run.exitCode == 0 && run.errors.isEmpty(), qPrintable(what));
-            }
-            break;
-        case Family::Other:
-            break;
-        }
+        break;
+    case Family::Other:
+        break;
     }
 }
 

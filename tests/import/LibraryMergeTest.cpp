@@ -511,9 +511,19 @@ struct CopiedLibrary
         QFile::copy(path, copy);
     }
 
+    // Opens the library as the destination and the copy as the source.
+    bool open()
+    {
+        before = Test::fileContents(path);
+        return Test::openLibrary(destination, path) && source.openReadOnly(copy) == DB::Opened;
+    }
+
     QTemporaryDir dir;
     QString path;
     QString copy;
+    QByteArray before;
+    DB destination;
+    DB source;
 };
 
 void LibraryMergeTest::unreadableSourceTableIsNoEmptyTable_data()
@@ -531,68 +541,41 @@ void LibraryMergeTest::unreadableSourceTableIsNoEmptyTable()
 {
     QFETCH(QString, table);
     CopiedLibrary library;
-    {
-        DB db;
-        QVERIFY(Test::openLibrary(db, library.copy));
-        QVERIFY(Test::execUnchecked(&db, {QStringLiteral("DROP TABLE %1").arg(table)}));
-    }
-    const QByteArray before = Test::fileContents(library.path);
-    DB destination;
-    DB source;
-    QVERIFY(Test::openLibrary(destination, library.path));
-    QCOMPARE(source.openReadOnly(library.copy), int(DB::Opened));
+    QVERIFY(
+        Test::execStatements(library.copy, {"PRAGMA foreign_keys = OFF", "DROP TABLE " + table}));
+    QVERIFY(library.open());
 
-    LibraryMerge merge(&source, &destination);
+    LibraryMerge merge(&library.source, &library.destination);
     QCOMPARE(merge.refusal(), QString());
     QVERIFY(!merge.compare(nullptr));
     QVERIFY2(merge.failure().contains(QStringLiteral("(table %1 could not be read)").arg(table)),
              qPrintable(merge.failure()));
-    QCOMPARE(Test::fileContents(library.path), before);
+    QCOMPARE(Test::fileContents(library.path), library.before);
 }
 
 void LibraryMergeTest::indexlessCopyComparesEqual()
 {
     CopiedLibrary library;
-    {
-        DB db;
-        QVERIFY(Test::openLibrary(db, library.copy));
-        const std::unique_ptr<QSqlQuery> indexes(
-            db.exec("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'IX_%'"));
-        QStringList drops;
-        while (indexes->next())
-            drops << QStringLiteral("DROP INDEX [%1]").arg(indexes->value(0).toString());
-        QVERIFY(!drops.isEmpty());
-        QVERIFY(Test::execUnchecked(&db, drops));
-    }
-    const QByteArray before = Test::fileContents(library.path);
-    DB destination;
-    DB source;
-    QVERIFY(Test::openLibrary(destination, library.path));
-    QCOMPARE(source.openReadOnly(library.copy), int(DB::Opened));
+    QVERIFY(Test::dropLookupIndexes(library.copy));
+    QVERIFY(library.open());
 
-    LibraryMerge merge(&source, &destination);
+    LibraryMerge merge(&library.source, &library.destination);
     QVERIFY(merge.compare(nullptr));
     QCOMPARE(merge.total(), 0);
     QVERIFY(merge.importTicked(nullptr));
-    destination.close();
-    QCOMPARE(Test::fileContents(library.path), before);
+    library.destination.close();
+    QCOMPARE(Test::fileContents(library.path), library.before);
 }
 
 void LibraryMergeTest::disconnectedGraphIsListedDamaged()
 {
     CopiedLibrary library;
-    {
-        DB db;
-        QVERIFY(Test::openLibrary(db, library.copy));
-        // A joint on its own: the graph falls into two parts.
-        QVERIFY(Test::execUnchecked(&db, {"INSERT INTO Joint (Morphology) SELECT Id FROM "
-                                          "Morphology WHERE Name = 'Arm'"}));
-    }
-    DB destination;
-    DB source;
-    QVERIFY(Test::openLibrary(destination, library.path));
-    QCOMPARE(source.openReadOnly(library.copy), int(DB::Opened));
-    LibraryMerge merge(&source, &destination);
+    // A joint on its own: the graph falls into two parts.
+    QVERIFY(Test::execStatements(
+        library.copy, {"INSERT INTO Joint (Morphology) SELECT Id FROM Morphology WHERE Name = "
+                       "'Arm'"}));
+    QVERIFY(library.open());
+    LibraryMerge merge(&library.source, &library.destination);
     QVERIFY(merge.compare(nullptr));
     const QList<LibraryMerge::Row>& modified =
         merge.rows(ListKind::Morphologies, LibraryMerge::Modified);

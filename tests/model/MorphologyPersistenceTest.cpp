@@ -514,17 +514,7 @@ void MorphologyPersistenceTest::indexlessFileLoadsTheSameGraph()
     }
     const QString copy = dir.filePath(QStringLiteral("copy.ldb"));
     QVERIFY(QFile::copy(path, copy));
-    {
-        DB db;
-        QVERIFY(Test::openLibrary(db, copy));
-        const std::unique_ptr<QSqlQuery> indexes(
-            db.exec("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'IX_%'"));
-        QStringList drops;
-        while (indexes->next())
-            drops << QStringLiteral("DROP INDEX [%1]").arg(indexes->value(0).toString());
-        QVERIFY(!drops.isEmpty());
-        QVERIFY(Test::execUnchecked(&db, drops));
-    }
+    QVERIFY(Test::dropLookupIndexes(copy));
     DB indexed;
     DB indexless;
     QVERIFY(Test::openLibrary(indexed, path));
