@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <algorithm>
@@ -187,6 +188,34 @@ int runProgram(const QString& program, const QStringList& arguments, QString* ou
     if (err)
         *err = QString::fromUtf8(process.readAllStandardError());
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+}
+
+OtherProgram::OtherProgram(const QString& path) : m_name(QStringLiteral("other program"))
+{
+    QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    connection.setDatabaseName(path);
+    connection.open();
+}
+
+OtherProgram::~OtherProgram()
+{
+    {
+        QSqlDatabase connection = QSqlDatabase::database(m_name, false);
+        if (connection.isOpen())
+            QSqlQuery(connection).exec(QStringLiteral("ROLLBACK"));
+        connection.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+bool OtherProgram::lock()
+{
+    return QSqlQuery(QSqlDatabase::database(m_name, false)).exec(QStringLiteral("BEGIN EXCLUSIVE"));
+}
+
+bool OtherProgram::unlock()
+{
+    return QSqlQuery(QSqlDatabase::database(m_name, false)).exec(QStringLiteral("COMMIT"));
 }
 
 int runCliAsOrdinaryUser(const QTemporaryDir& dir, const QStringList& arguments, QString* out,

@@ -67,6 +67,23 @@ QStringList shownRows(const DataTableView* view, const QString& separator = QStr
 // Runs tessora-cli with the arguments; returns its exit code and fills the
 // captured outputs.
 int runCli(const QStringList& arguments, QString* out = nullptr, QString* err = nullptr);
+// Another program's connection to a library: while it holds the lock (in the
+// middle of a write), no other connection can read or write the file.
+class OtherProgram
+{
+public:
+    explicit OtherProgram(const QString& path);
+    ~OtherProgram();
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+
+    bool lock();
+    bool unlock();
+
+private:
+    QString m_name;
+};
+
 // Runs tessora-cli on files whose permission bits must count: as root, whom
 // they do not stop, the tool runs as an ordinary user (the folder dir is
 // opened to it). Returns -3 when that cannot be done here.

@@ -15,7 +15,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
-#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QUrl>
@@ -659,11 +658,8 @@ void MainWindowTest::lockedFileIsInUse()
     QTemporaryDir dir;
     const QString path = Test::createLibrary(dir, "lib.ldb");
     const QString locked = importing ? Test::createLibrary(dir, "other.ldb") : path;
-    // Another program in the middle of a write holds the file's lock.
-    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other program");
-    other.setDatabaseName(locked);
-    QVERIFY(other.open());
-    QVERIFY(QSqlQuery(other).exec("BEGIN EXCLUSIVE"));
+    Test::OtherProgram other(locked);
+    QVERIFY(other.lock());
 
     Window window = start(importing ? path : QString());
     prompt->stringAnswers << locked;
@@ -680,11 +676,6 @@ void MainWindowTest::lockedFileIsInUse()
         QCOMPARE(window->fileName(), path);
     else
         verifyNoDatabase(*window);
-
-    QVERIFY(QSqlQuery(other).exec("ROLLBACK"));
-    other.close();
-    other = QSqlDatabase();
-    QSqlDatabase::removeDatabase("other program");
 }
 
 void MainWindowTest::notADatabase_data()

@@ -43,7 +43,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTableWidget>
@@ -745,26 +744,21 @@ void ElementEditorTest::saveMeetingALockKeepsTheEdit()
 {
     ScriptedPrompt prompt;
     const std::unique_ptr<Morphology> original(Test::saveMorphology(&m_db, "Busy"));
-    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other program");
-    other.setDatabaseName(m_db.fileName());
-    QVERIFY(other.open());
+    Test::OtherProgram other(m_db.fileName());
     // The first form renames while another program writes to the file.
     prompt.formAnswers << [&](QDialog* dialog) {
-        QSqlQuery(other).exec("BEGIN EXCLUSIVE");
+        other.lock();
         return nameAndOk(dialog, "Renamed");
     };
     // The second finds the edit; the other program is done.
     QString nameShown;
     prompt.formAnswers << [&](QDialog* dialog) {
         nameShown = static_cast<MorphologyForm*>(dialog)->nameEdit()->text();
-        QSqlQuery(other).exec("COMMIT");
+        other.unlock();
         return int(QDialog::Accepted);
     };
     MorphologiesWidget tab(&m_db);
     tab.editMorphology(original->id());
-    other.close();
-    other = QSqlDatabase();
-    QSqlDatabase::removeDatabase("other program");
 
     QCOMPARE(prompt.titles(),
              QStringList({"Edit morphology", "Cannot save morphology", "Edit morphology"}));

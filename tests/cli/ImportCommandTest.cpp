@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <memory>
 
@@ -268,15 +267,8 @@ void ImportCommandTest::lockedDestinationIsInUse()
 {
     Libraries libraries;
     const QByteArray destination = Test::fileContents(libraries.destination);
-    // Another program in the middle of a write holds the file's lock.
-    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other program");
-    other.setDatabaseName(libraries.destination);
-    other.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
-    QVERIFY(other.open());
-    {
-        QSqlQuery lock(other);
-        QVERIFY(lock.exec("BEGIN EXCLUSIVE"));
-    }
+    Test::OtherProgram other(libraries.destination);
+    QVERIFY(other.lock());
     for (const QStringList& command :
          {QStringList{"import", libraries.destination, libraries.source},
           QStringList{"list", libraries.destination, "experiments"},
@@ -288,13 +280,7 @@ void ImportCommandTest::lockedDestinationIsInUse()
                           .arg(libraries.destination));
         QCOMPARE(out, QString());
     }
-    {
-        QSqlQuery end(other);
-        QVERIFY(end.exec("ROLLBACK"));
-    }
-    other.close();
-    other = QSqlDatabase();
-    QSqlDatabase::removeDatabase("other program");
+    QVERIFY(other.unlock());
     QCOMPARE(Test::fileContents(libraries.destination), destination);
 }
 
