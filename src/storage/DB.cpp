@@ -225,13 +225,14 @@ QString DB::fileName() const
 QSqlQuery* DB::acquire(const QString& sql, const QVariantList& values) const
 {
     QSqlQuery* query;
+    bool prepared = true;
     QList<QSqlQuery*>& idle = m_idleCursors[sql];
     if (!idle.isEmpty()) {
         query = idle.takeLast();
     } else {
         query = new QSqlQuery(m_connection);
         query->setForwardOnly(true);
-        query->prepare(sql);
+        prepared = query->prepare(sql);
     }
     if (m_trace)
         m_trace->append(sql);
@@ -239,7 +240,9 @@ QSqlQuery* DB::acquire(const QString& sql, const QVariantList& values) const
         m_recorder->append({sql, values});
     for (int i = 0; i < values.size(); ++i)
         query->bindValue(i, values.at(i));
-    const bool ok = query->exec();
+    // A statement that could not be prepared keeps SQLite's reason (a missing
+    // table, say), which running it would replace.
+    const bool ok = prepared && query->exec();
     if (!ok)
         m_lockMet = isLock(query->lastError());
     // Inserts fail for reasons of their own, which their callers report.
