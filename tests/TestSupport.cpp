@@ -246,21 +246,6 @@ int runCliAsOrdinaryUser(const QTemporaryDir& dir, const QStringList& arguments,
     return runProgram(setpriv, asNobody + arguments, out, err);
 }
 
-bool dropLookupIndexes(const QString& path)
-{
-    QStringList drops;
-    {
-        DB db;
-        if (db.open(path) != DB::Opened)
-            return false;
-        const std::unique_ptr<QSqlQuery> indexes(db.exec(QStringLiteral(
-            "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'IX_%'")));
-        while (indexes->next())
-            drops << QStringLiteral("DROP INDEX [%1]").arg(indexes->value(0).toString());
-    }
-    return !drops.isEmpty() && execStatements(path, drops);
-}
-
 bool zeroTablePage(const QString& path, const QString& table)
 {
     qint64 page = 0;

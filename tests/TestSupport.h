@@ -36,9 +36,6 @@ bool dropLookupIndexes(const QString& path);
 // index on Treatment.Name whose entries no longer match the rows, which
 // SQLite's integrity check reports while every statement still runs.
 bool breakIndex(const QString& path);
-// Drops the lookup indexes (IX_*) of the library at path, as a copy made
-// table by table by another tool lacks them; false when there were none.
-bool dropLookupIndexes(const QString& path);
 // The bytes of a file, empty when it cannot be read.
 QByteArray fileContents(const QString& path);
 // The texts of the scene's text items, from the top of a view whose y axis
