@@ -54,6 +54,22 @@ QString tableRead(const QString& sql, const QSqlError& error)
     return QString();
 }
 
+// A pooled cursor: forward-only, prepared once.
+QSqlQuery* prepareCursor(const QSqlDatabase& connection, const QString& sql, bool* prepared)
+{
+    auto* query = new QSqlQuery(connection);
+    query->setForwardOnly(true);
+    *prepared = query->prepare(sql);
+    return query;
+}
+
+bool runCursor(QSqlQuery& query, const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    return query.exec();
+}
+
 } // namespace
 
 DB::DB() = default;
@@ -224,29 +240,29 @@ QString DB::fileName() const
 
 QSqlQuery* DB::acquire(const QString& sql, const QVariantList& values) const
 {
-    QSqlQuery* query;
-    bool prepared = true;
     QList<QSqlQuery*>& idle = m_idleCursors[sql];
-    if (!idle.isEmpty()) {
-        query = idle.takeLast();
-    } else {
-        query = new QSqlQuery(m_connection);
-        query->setForwardOnly(true);
-        prepared = query->prepare(sql);
-    }
+    const bool reused = !idle.isEmpty();
+    bool prepared = true;
+    QSqlQuery* query = reused ? idle.takeLast() : prepareCursor(m_connection, sql, &prepared);
     if (m_trace)
         m_trace->append(sql);
     if (m_recorder)
         m_recorder->append({sql, values});
-    for (int i = 0; i < values.size(); ++i)
-        query->bindValue(i, values.at(i));
     // A statement that could not be prepared keeps SQLite's reason (a missing
     // table, say), which running it would replace.
-    const bool ok = prepared && query->exec();
+    bool ok = prepared && runCursor(*query, values);
+    // A read prepared before the file changed under it fails with a reason of
+    // no use; prepared afresh it says what is wrong.
+    const bool read = sql.startsWith(QLatin1String("SELECT"));
+    if (!ok && reused && read && !isLock(query->lastError())) {
+        delete query;
+        query = prepareCursor(m_connection, sql, &prepared);
+        ok = prepared && runCursor(*query, values);
+    }
     if (!ok)
         m_lockMet = isLock(query->lastError());
     // Inserts fail for reasons of their own, which their callers report.
-    if (sql.startsWith(QLatin1String("SELECT")))
+    if (read)
         noteRead(ok, *query, sql);
     return query;
 }
