@@ -4,8 +4,10 @@
 #include "ElementPictures.h"
 #include "SceneImage.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <sys/stat.h>
 
 namespace Tessora::Cli {
 
@@ -86,6 +88,45 @@ const Picture* findPicture(const QString& kind, const QString& option)
     return nullptr;
 }
 
+// Where a file that may not exist yet would be: its folder with links
+// resolved, and its name.
+QString plannedPath(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
+}
+
+// Whether two paths name one file: the same file on disk when both exist
+// (whatever links lead there), otherwise the same planned path.
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat statA, statB;
+    const bool aExists = ::stat(QFile::encodeName(a).constData(), &statA) == 0;
+    const bool bExists = ::stat(QFile::encodeName(b).constData(), &statB) == 0;
+    if (aExists && bExists)
+        return statA.st_dev == statB.st_dev && statA.st_ino == statB.st_ino;
+    return aExists == bExists && plannedPath(a) == plannedPath(b);
+}
+
+// A picture must never replace the library it is drawn from, nor another
+// picture of the same run.
+int refuseClashingOutputs(const QList<std::pair<const Picture*, QString>>& requests,
+                          const QString& library)
+{
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        const QString& fileName = requests.at(i).second;
+        if (sameFile(fileName, library))
+            return fail(QStringLiteral("the output %1 is the library itself").arg(fileName));
+        for (qsizetype j = 0; j < i; ++j)
+            if (sameFile(fileName, requests.at(j).second))
+                return fail(QStringLiteral("--%1 and --%2 name the same file: %3")
+                                .arg(latin(requests.at(j).first->option),
+                                     latin(requests.at(i).first->option), fileName));
+    }
+    return Success;
+}
+
 } // namespace
 
 int runRender(const QStringList& arguments)
@@ -109,6 +150,11 @@ int runRender(const QStringList& arguments)
                                        "(png, jpg, bmp, svg or pdf, by the suffix of OUT)."),
                         {QStringLiteral("FILE")}, arguments, &exitCode))
         return exitCode;
+
+    const QStringList given = parser.optionNames();
+    for (const QString& option : given)
+        if (given.count(option) > 1)
+            return fail(QStringLiteral("--%1 is given more than once").arg(option));
 
     const RenderKind* kind = nullptr;
     for (const RenderKind& candidate : Kinds) {
@@ -145,6 +191,8 @@ int runRender(const QStringList& arguments)
                                    "--help)"));
 
     const QString file = parser.positionalArguments().at(0);
+    if (refuseClashingOutputs(requests, file) != Success)
+        return Failure;
     DB db;
     if (!openLibrary(db, file, &exitCode))
         return exitCode;

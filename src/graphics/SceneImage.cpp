@@ -1,6 +1,7 @@
 #include "SceneImage.h"
 
 #include "Prompt.h"
+#include "VectorDrawing.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QSettings>
 #include <QSvgGenerator>
 #include <QtMath>
@@ -37,12 +39,14 @@ void setRenderHints(QPainter& painter)
 constexpr int MaxStripPixels = 1024;
 constexpr double MaxStripUnits = 4000;
 
-// Draws the scene area r into target, which has r's proportions: upright when
-// the device's y axis points down, as the views show it. With fill given, in
-// strips of whole device rows, each filled before it is drawn; false when
-// fill stopped.
-bool renderUpright(QPainter& painter, QGraphicsScene* scene, const QRectF& r, const QRectF& target,
-                   const StripFiller& fill)
+// Draws the scene area r of what draw paints into target, which has r's
+// proportions: upright when the device's y axis points down, as the views
+// show it. With fill given, in strips of whole device rows, each filled
+// before it is drawn; false when fill stopped.
+using AreaPainter = std::function<void(QPainter& painter, const QRectF& target, const QRectF& r)>;
+
+bool renderUpright(QPainter& painter, const AreaPainter& draw, const QRectF& r,
+                   const QRectF& target, const StripFiller& fill)
 {
     setRenderHints(painter);
     painter.translate(0, target.height());
@@ -50,7 +54,7 @@ bool renderUpright(QPainter& painter, QGraphicsScene* scene, const QRectF& r, co
     if (!fill || r.height() <= 0) {
         if (fill && !fill(r.top(), r.bottom()))
             return false;
-        scene->render(&painter, target, r, Qt::KeepAspectRatio);
+        draw(painter, target, r);
         return true;
     }
     // Painter y grows with scene y here: scene y = r.top + painter y / scale.
@@ -62,10 +66,41 @@ bool renderUpright(QPainter& painter, QGraphicsScene* scene, const QRectF& r, co
             return false;
         painter.save();
         painter.setClipRect(QRectF(0, bottom, target.width(), top - bottom), Qt::IntersectClip);
-        scene->render(&painter, target, r, Qt::KeepAspectRatio);
+        draw(painter, target, r);
         painter.restore();
     }
     return true;
+}
+
+void paintScene(QGraphicsScene* scene, QPainter& painter, const QRectF& target, const QRectF& r)
+{
+    scene->render(&painter, target, r, Qt::KeepAspectRatio);
+}
+
+// Maps r into target as QGraphicsScene::render does with Qt::KeepAspectRatio:
+// one scale for both axes, centred.
+QTransform areaToTarget(const QRectF& r, const QRectF& target)
+{
+    double scale = 1;
+    if (r.width() > 0 && r.height() > 0)
+        scale = qMin(target.width() / r.width(), target.height() / r.height());
+    else if (r.width() > 0)
+        scale = target.width() / r.width();
+    else if (r.height() > 0)
+        scale = target.height() / r.height();
+    const QPointF margin((target.width() - r.width() * scale) / 2,
+                         (target.height() - r.height() * scale) / 2);
+    return QTransform::fromTranslate(-r.left(), -r.top()) * QTransform::fromScale(scale, scale) *
+           QTransform::fromTranslate(target.left() + margin.x(), target.top() + margin.y());
+}
+
+void paintVectors(const VectorDrawing& drawing, QPainter& painter, const QRectF& target,
+                  const QRectF& r)
+{
+    painter.save();
+    painter.setWorldTransform(areaToTarget(r, target), true);
+    drawing.paint(&painter);
+    painter.restore();
 }
 
 // Reads pixels of one 32-bit format as raw values, or any other format through
@@ -127,8 +162,23 @@ bool isVectorSuffix(const QString& suffix)
     return suffix == QLatin1String("svg") || suffix == QLatin1String("pdf");
 }
 
+// Writing through a QSaveFile leaves either the whole picture or no file.
+bool commitPicture(QSaveFile& file, QString* error)
+{
+    if (file.error() != QFileDevice::NoError) {
+        *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
 bool renderRaster(QGraphicsScene* scene, const QRectF& r, const QString& fileName,
-                  const StripFiller& fill, QString* error)
+                  const QString& suffix, const StripFiller& fill, QString* error)
 {
     const QSize size = sceneImageSize(r.size());
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -143,29 +193,52 @@ bool renderRaster(QGraphicsScene* scene, const QRectF& r, const QString& fileNam
         fileName.endsWith(QLatin1String(".png")) ? qRgba(0, 0, 0, 0) : qRgba(255, 255, 255, 255);
     image.fill(QColor::fromRgba(border));
     QPainter painter(&image);
-    if (!renderUpright(painter, scene, r, QRectF(image.rect()), fill))
+    const auto draw = [scene](QPainter& p, const QRectF& target, const QRectF& area) {
+        paintScene(scene, p, target, area);
+    };
+    if (!renderUpright(painter, draw, r, QRectF(image.rect()), fill))
         return false;
     painter.end();
     trimBorder(image, border);
-    QImageWriter writer(fileName);
-    if (!writer.write(image)) {
-        *error = writer.errorString();
-        return false;
-    }
-    return true;
-}
-
-// Vector drawings take scene units as points, one to one.
-bool renderVector(QGraphicsScene* scene, const QRectF& r, const QString& fileName,
-                  const QString& suffix, const StripFiller& fill, QString* error)
-{
-    QFile file(fileName);
+    QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         *error = file.errorString();
         return false;
     }
-    const QSizeF size(qMax(r.width(), 1.0), qMax(r.height(), 1.0));
+    QImageWriter writer(&file, suffix.toLatin1());
+    if (!writer.write(image)) {
+        *error = file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return commitPicture(file, error);
+}
+
+// Vector drawings take scene units as points, one to one. A whole scene is
+// cropped to what it shows, without the parts its clips cut away.
+bool renderVector(QGraphicsScene* scene, const QRectF& r, const QString& fileName,
+                  const QString& suffix, const StripFiller& fill, QString* error)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    std::optional<VectorDrawing> whole;
+    QRectF area = r;
+    if (!fill) {
+        whole.emplace(scene);
+        area = whole->bounds();
+    }
+    const auto draw = [&](QPainter& painter, const QRectF& target, const QRectF& shown) {
+        if (whole)
+            paintVectors(*whole, painter, target, shown);
+        else
+            paintVectors(VectorDrawing(scene), painter, target, shown);
+    };
+    const QSizeF size(qMax(area.width(), 1.0), qMax(area.height(), 1.0));
     const QRectF target(QPointF(0, 0), size);
+    const QString title = QFileInfo(fileName).completeBaseName();
     bool painted = false;
     bool filled = true;
     if (suffix == QLatin1String("svg")) {
@@ -173,44 +246,43 @@ bool renderVector(QGraphicsScene* scene, const QRectF& r, const QString& fileNam
         generator.setOutputDevice(&file);
         generator.setSize(size.toSize().expandedTo(QSize(1, 1)));
         generator.setViewBox(target);
-        generator.setTitle(QFileInfo(fileName).completeBaseName());
+        // The generator writes the title as it is: a name with "&" or "<"
+        // would not be XML.
+        generator.setTitle(title.toHtmlEscaped());
         QPainter painter;
         painted = painter.begin(&generator);
         if (painted)
-            filled = renderUpright(painter, scene, r, target, fill);
+            filled = renderUpright(painter, draw, area, target, fill);
     } else {
         QPdfWriter writer(&file);
         writer.setResolution(72);
         writer.setPageSize(QPageSize(size, QPageSize::Point));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer.setTitle(QFileInfo(fileName).completeBaseName());
+        writer.setTitle(title);
         QPainter painter;
         painted = painter.begin(&writer);
         if (painted)
-            filled = renderUpright(painter, scene, r, target, fill);
+            filled = renderUpright(painter, draw, area, target, fill);
     }
     if (!filled) {
-        file.remove();
+        file.cancelWriting();
         return false;
     }
-    if (!painted || file.error() != QFileDevice::NoError) {
-        *error = painted ? file.errorString() : tr("The drawing could not be started.");
+    if (!painted) {
+        *error = tr("The drawing could not be started.");
+        file.cancelWriting();
         return false;
     }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    return commitPicture(file, error);
 }
 
 } // namespace
 
 double sceneImageScale(const QSizeF& size)
 {
-    const int longer = int(qMax(size.width(), size.height()));
-    double scale = longer == 0 ? 2.0 : qMin(2.0, double(MaxImageSide) / longer);
+    // Truncated, but as a double: a damaged drawing may be wider than any int.
+    const double longer = std::floor(qMax(size.width(), size.height()));
+    double scale = longer < 1 ? 2.0 : qMin(2.0, double(MaxImageSide) / longer);
     const double area = size.width() * size.height();
     if (area * scale * scale > double(MaxImagePixels))
         scale = std::sqrt(double(MaxImagePixels) / area);
@@ -220,7 +292,10 @@ double sceneImageScale(const QSizeF& size)
 QSize sceneImageSize(const QSizeF& size)
 {
     const double scale = sceneImageScale(size);
-    return QSize(qMax(1, int(size.width() * scale)), qMax(1, int(size.height() * scale)));
+    const auto pixels = [](double length) {
+        return int(qBound(1.0, length, double(MaxImageSide)));
+    };
+    return QSize(pixels(size.width() * scale), pixels(size.height() * scale));
 }
 
 void trimBorder(QImage& image, QRgb colour)
@@ -264,9 +339,15 @@ bool renderStripsToFile(QGraphicsScene* scene, const QRectF& r, const QString& f
         *error = tr("Unsupported image format \"%1\".").arg(suffix);
         return false;
     }
+    // Damaged geometry (an infinite or NaN coordinate) has no picture.
+    if (!qIsFinite(r.left()) || !qIsFinite(r.top()) || !qIsFinite(r.width()) ||
+        !qIsFinite(r.height())) {
+        *error = tr("The drawing has no finite extent (damaged coordinates).");
+        return false;
+    }
     if (isVectorSuffix(suffix))
         return renderVector(scene, r, fileName, suffix, fill, error);
-    return renderRaster(scene, r, fileName, fill, error);
+    return renderRaster(scene, r, fileName, suffix, fill, error);
 }
 
 QString askImageFileName(QWidget* parent)

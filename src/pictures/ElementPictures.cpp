@@ -28,8 +28,21 @@ bool drawMorphologyCartoon(DBElement* element, const QString& fileName, QString*
     return renderSceneToFile(view.scene(), fileName, error);
 }
 
+// A manipulation without its root action (a damaged file) has no picture; a
+// blank one would pass for a drawing.
+bool hasRoot(DBElement* element, QString* error)
+{
+    if (static_cast<Manipulation*>(element)->rootAction())
+        return true;
+    *error = QCoreApplication::translate("ElementPictures",
+                                         "The manipulation has no root action to draw.");
+    return false;
+}
+
 bool drawManipulationGraph(DBElement* element, const QString& fileName, QString* error)
 {
+    if (!hasRoot(element, error))
+        return false;
     QGraphicsScene scene;
     drawActionGraph(&scene, static_cast<Manipulation*>(element)->rootAction());
     return renderSceneToFile(&scene, fileName, error);
@@ -37,6 +50,8 @@ bool drawManipulationGraph(DBElement* element, const QString& fileName, QString*
 
 bool drawManipulationProduct(DBElement* element, const QString& fileName, QString* error)
 {
+    if (!hasRoot(element, error))
+        return false;
     ManipulationView view(static_cast<Manipulation*>(element), nullptr);
     return renderSceneToFile(view.scene(), fileName, error);
 }

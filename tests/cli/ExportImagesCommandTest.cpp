@@ -97,6 +97,25 @@ private slots:
                  (QStringList{"Salamander_Graft.cart.png", "Salamander_Graft.graph.png"}));
     }
 
+    // A category named to climb out of the folder writes inside it.
+    void hostileCategoryStaysInsideTheFolder()
+    {
+        QTemporaryDir dir;
+        const QString library = dir.filePath("hostile.ldb");
+        QVERIFY(QFile::copy(m_path, library));
+        QVERIFY(Test::execStatements(library,
+                                     {"UPDATE Category SET Name = '../escaped' WHERE Id = 1"}));
+        const QString out = dir.filePath("inside/out");
+        QString err;
+        QCOMPARE(Test::runCli({"export-images", library, out, "--morphologies"}, nullptr, &err), 0);
+        QCOMPARE(err, QString());
+        QCOMPARE(QDir(dir.filePath("inside")).entryList(QDir::Files), QStringList());
+        const QStringList written = filesIn(out);
+        QCOMPARE(written.size(), 6);
+        for (const QString& name : written)
+            QVERIFY2(name.startsWith("_._escaped_"), qPrintable(name));
+    }
+
     void vectorFormats_data()
     {
         QTest::addColumn<QString>("format");
