@@ -28,35 +28,40 @@ struct Picture
     const char* kind;
     const char* option;
     const char* description;
-    bool (*render)(DB* db, int id, const QString& fileName, QString* error);
+    bool (*render)(DB* db, int id, const QString& fileName, QString* error, int dpi,
+                   QStringList* notes);
 };
 
 // The graph editor's scene, built as the morphology dialog builds it.
-bool renderMorphologyGraph(DB* db, int id, const QString& fileName, QString* error)
+bool renderMorphologyGraph(DB* db, int id, const QString& fileName, QString* error, int dpi,
+                           QStringList* notes)
 {
     return ElementPictures::drawOne(db, ImageExport::Kind::Morphologies, id,
-                                    QStringLiteral("graph"), fileName, error);
+                                    QStringLiteral("graph"), fileName, error, dpi, notes);
 }
 
 // The cartoon, as the morphology dialog shows it beside the graph.
-bool renderMorphologyCartoon(DB* db, int id, const QString& fileName, QString* error)
+bool renderMorphologyCartoon(DB* db, int id, const QString& fileName, QString* error, int dpi,
+                             QStringList* notes)
 {
     return ElementPictures::drawOne(db, ImageExport::Kind::Morphologies, id, QStringLiteral("cart"),
-                                    fileName, error);
+                                    fileName, error, dpi, notes);
 }
 
 // The action tree, as the manipulation dialog's graph editor draws it.
-bool renderManipulationGraph(DB* db, int id, const QString& fileName, QString* error)
+bool renderManipulationGraph(DB* db, int id, const QString& fileName, QString* error, int dpi,
+                             QStringList* notes)
 {
     return ElementPictures::drawOne(db, ImageExport::Kind::Manipulations, id,
-                                    QStringLiteral("graph"), fileName, error);
+                                    QStringLiteral("graph"), fileName, error, dpi, notes);
 }
 
 // The piece of limb the manipulation produces.
-bool renderManipulationProduct(DB* db, int id, const QString& fileName, QString* error)
+bool renderManipulationProduct(DB* db, int id, const QString& fileName, QString* error, int dpi,
+                               QStringList* notes)
 {
     return ElementPictures::drawOne(db, ImageExport::Kind::Manipulations, id,
-                                    QStringLiteral("cart"), fileName, error);
+                                    QStringLiteral("cart"), fileName, error, dpi, notes);
 }
 
 const RenderKind Kinds[] = {
@@ -144,10 +149,12 @@ int runRender(const QStringList& arguments)
         parser.addOption(QCommandLineOption(latin(picture.option), latin(picture.description),
                                             QStringLiteral("OUT")));
     }
+    const QCommandLineOption dpiOption = resolutionOption();
+    parser.addOption(dpiOption);
     int exitCode = Success;
     if (!parseArguments(parser, QStringLiteral("render"),
                         QStringLiteral("Draws pictures of an element of FILE into image files "
-                                       "(png, jpg, bmp, svg or pdf, by the suffix of OUT)."),
+                                       "(png, jpg, bmp, tif, svg or pdf, by the suffix of OUT)."),
                         {QStringLiteral("FILE")}, arguments, &exitCode))
         return exitCode;
 
@@ -155,6 +162,10 @@ int runRender(const QStringList& arguments)
     for (const QString& option : given)
         if (given.count(option) > 1)
             return fail(QStringLiteral("--%1 is given more than once").arg(option));
+
+    int dpi = DefaultImageDpi;
+    if (!readResolution(parser, dpiOption, &dpi))
+        return Failure;
 
     const RenderKind* kind = nullptr;
     for (const RenderKind& candidate : Kinds) {
@@ -182,8 +193,9 @@ int runRender(const QStringList& arguments)
                 QStringLiteral("a %1 has no picture --%2").arg(latin(kind->option), option));
         const QString fileName = parser.value(option);
         if (!isImageSuffixSupported(QFileInfo(fileName).suffix().toLower()))
-            return fail(QStringLiteral("unknown image format (use png, jpg, bmp, svg or pdf): %1")
-                            .arg(fileName));
+            return fail(
+                QStringLiteral("unknown image format (use png, jpg, bmp, tif, svg or pdf): %1")
+                    .arg(fileName));
         requests.append({picture, fileName});
     }
     if (requests.isEmpty())
@@ -205,7 +217,10 @@ int runRender(const QStringList& arguments)
     Catalogue::loadCatalogue(&db);
     for (const auto& [picture, fileName] : std::as_const(requests)) {
         QString error;
-        if (!picture->render(&db, id, fileName, &error))
+        QStringList notes;
+        const bool drawn = picture->render(&db, id, fileName, &error, dpi, &notes);
+        printNotes(notes);
+        if (!drawn)
             return fail(QStringLiteral("cannot write %1: %2").arg(fileName, error));
     }
     return Success;

@@ -1,8 +1,10 @@
 #include "SceneImage.h"
 
+#include "PictureFont.h"
 #include "Prompt.h"
 #include "VectorDrawing.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSettings>
 #include <QSvgGenerator>
@@ -162,6 +165,16 @@ bool isVectorSuffix(const QString& suffix)
     return suffix == QLatin1String("svg") || suffix == QLatin1String("pdf");
 }
 
+// The generator names one font family; a renderer without it then picks any
+// font, so every family gets the generic sans-serif as its fallback.
+QByteArray withGenericFontFamily(const QByteArray& svg)
+{
+    static const QRegularExpression family(QStringLiteral("font-family=\"([^\",]*)\""));
+    return QString::fromUtf8(svg)
+        .replace(family, QStringLiteral("font-family=\"\\1, sans-serif\""))
+        .toUtf8();
+}
+
 // Writing through a QSaveFile leaves either the whole picture or no file.
 bool commitPicture(QSaveFile& file, QString* error)
 {
@@ -177,10 +190,57 @@ bool commitPicture(QSaveFile& file, QString* error)
     return true;
 }
 
-bool renderRaster(QGraphicsScene* scene, const QRectF& r, const QString& fileName,
-                  const QString& suffix, const StripFiller& fill, QString* error)
+// The resolution a picture is drawn at, and what to say when the size limits
+// lowered it below the one asked for.
+int drawnDpi(const QSizeF& size, int dpi, QString* note)
 {
-    const QSize size = sceneImageSize(r.size());
+    const double pixelsPerUnit = dpi / 72.0;
+    const double scale = sceneImageScale(size, pixelsPerUnit);
+    if (scale >= pixelsPerUnit)
+        return dpi;
+    const int drawn = qMax(1, qRound(scale * 72));
+    if (drawn >= dpi)
+        return dpi;
+    if (note)
+        *note = tr("drawn at %1 dpi instead of %2: at %2 dpi the picture would exceed %3 "
+                   "pixels on a side or %4 megapixels")
+                    .arg(drawn)
+                    .arg(dpi)
+                    .arg(MaxImageSide)
+                    .arg(MaxImagePixels / 1000000);
+    return drawn;
+}
+
+bool writeImage(const QImage& image, const QString& fileName, const QString& suffix, QString* error)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    const bool tiff = suffix.startsWith(QLatin1String("tif"));
+    QImageWriter writer(&file, tiff ? QByteArray("tiff") : suffix.toLatin1());
+    // What journals ask for: TIFF with lossless LZW compression.
+    if (tiff)
+        writer.setCompression(1);
+    if (!writer.write(image)) {
+        // A full disk shows as a write the image library could not finish.
+        *error = file.error() != QFileDevice::NoError ? file.errorString()
+                 : writer.error() == QImageWriter::UnknownError
+                     ? tr("The image could not be written completely (is the disk full?).")
+                     : writer.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return commitPicture(file, error);
+}
+
+bool renderRaster(QGraphicsScene* scene, const QRectF& r, const QString& fileName,
+                  const QString& suffix, const StripFiller& fill, int dpi, QString* note,
+                  QString* error)
+{
+    const int drawn = drawnDpi(r.size(), dpi, note);
+    const QSize size = sceneImageSize(r.size(), dpi / 72.0);
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) {
         *error = tr("Not enough memory for an image of %1 x %2 pixels.")
@@ -200,18 +260,11 @@ bool renderRaster(QGraphicsScene* scene, const QRectF& r, const QString& fileNam
         return false;
     painter.end();
     trimBorder(image, border);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    QImageWriter writer(&file, suffix.toLatin1());
-    if (!writer.write(image)) {
-        *error = file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return commitPicture(file, error);
+    // The resolution makes a scene unit print as a point.
+    const int dotsPerMeter = qRound(drawn / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    return writeImage(image, fileName, suffix, error);
 }
 
 // Vector drawings take scene units as points, one to one. A whole scene is
@@ -242,8 +295,10 @@ bool renderVector(QGraphicsScene* scene, const QRectF& r, const QString& fileNam
     bool painted = false;
     bool filled = true;
     if (suffix == QLatin1String("svg")) {
+        QBuffer text;
+        text.open(QIODevice::WriteOnly);
         QSvgGenerator generator;
-        generator.setOutputDevice(&file);
+        generator.setOutputDevice(&text);
         generator.setSize(size.toSize().expandedTo(QSize(1, 1)));
         generator.setViewBox(target);
         // The generator writes the title as it is: a name with "&" or "<"
@@ -251,8 +306,12 @@ bool renderVector(QGraphicsScene* scene, const QRectF& r, const QString& fileNam
         generator.setTitle(title.toHtmlEscaped());
         QPainter painter;
         painted = painter.begin(&generator);
-        if (painted)
+        if (painted) {
+            painter.setFont(pictureFont(CaptionPixels));
             filled = renderUpright(painter, draw, area, target, fill);
+            painter.end();
+            file.write(withGenericFontFamily(text.data()));
+        }
     } else {
         QPdfWriter writer(&file);
         writer.setResolution(72);
@@ -276,22 +335,44 @@ bool renderVector(QGraphicsScene* scene, const QRectF& r, const QString& fileNam
     return commitPicture(file, error);
 }
 
+bool renderArea(QGraphicsScene* scene, const QRectF& r, const QString& fileName,
+                const StripFiller& fill, int dpi, QString* note, QString* error)
+{
+    QString ignored;
+    if (!error)
+        error = &ignored;
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (!isImageSuffixSupported(suffix)) {
+        *error = tr("Unsupported image format \"%1\".").arg(suffix);
+        return false;
+    }
+    // Damaged geometry (an infinite or NaN coordinate) has no picture.
+    if (!qIsFinite(r.left()) || !qIsFinite(r.top()) || !qIsFinite(r.width()) ||
+        !qIsFinite(r.height())) {
+        *error = tr("The drawing has no finite extent (damaged coordinates).");
+        return false;
+    }
+    if (isVectorSuffix(suffix))
+        return renderVector(scene, r, fileName, suffix, fill, error);
+    return renderRaster(scene, r, fileName, suffix, fill, dpi, note, error);
+}
+
 } // namespace
 
-double sceneImageScale(const QSizeF& size)
+double sceneImageScale(const QSizeF& size, double pixelsPerUnit)
 {
     // Truncated, but as a double: a damaged drawing may be wider than any int.
     const double longer = std::floor(qMax(size.width(), size.height()));
-    double scale = longer < 1 ? 2.0 : qMin(2.0, double(MaxImageSide) / longer);
+    double scale = longer < 1 ? pixelsPerUnit : qMin(pixelsPerUnit, double(MaxImageSide) / longer);
     const double area = size.width() * size.height();
     if (area * scale * scale > double(MaxImagePixels))
         scale = std::sqrt(double(MaxImagePixels) / area);
     return scale;
 }
 
-QSize sceneImageSize(const QSizeF& size)
+QSize sceneImageSize(const QSizeF& size, double pixelsPerUnit)
 {
-    const double scale = sceneImageScale(size);
+    const double scale = sceneImageScale(size, pixelsPerUnit);
     const auto pixels = [](double length) {
         return int(qBound(1.0, length, double(MaxImageSide)));
     };
@@ -319,35 +400,20 @@ void trimBorder(QImage& image, QRgb colour)
 
 bool isImageSuffixSupported(const QString& suffix)
 {
-    static const QStringList suffixes{"png", "jpg", "jpeg", "bmp", "svg", "pdf"};
+    static const QStringList suffixes{"png", "jpg", "jpeg", "bmp", "tif", "tiff", "svg", "pdf"};
     return suffixes.contains(suffix);
 }
 
-bool renderSceneToFile(QGraphicsScene* scene, const QString& fileName, QString* error)
+bool renderSceneToFile(QGraphicsScene* scene, const QString& fileName, QString* error, int dpi,
+                       QString* note)
 {
-    return renderStripsToFile(scene, scene->itemsBoundingRect(), fileName, {}, error);
+    return renderArea(scene, scene->itemsBoundingRect(), fileName, {}, dpi, note, error);
 }
 
 bool renderStripsToFile(QGraphicsScene* scene, const QRectF& r, const QString& fileName,
                         const StripFiller& fill, QString* error)
 {
-    QString ignored;
-    if (!error)
-        error = &ignored;
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (!isImageSuffixSupported(suffix)) {
-        *error = tr("Unsupported image format \"%1\".").arg(suffix);
-        return false;
-    }
-    // Damaged geometry (an infinite or NaN coordinate) has no picture.
-    if (!qIsFinite(r.left()) || !qIsFinite(r.top()) || !qIsFinite(r.width()) ||
-        !qIsFinite(r.height())) {
-        *error = tr("The drawing has no finite extent (damaged coordinates).");
-        return false;
-    }
-    if (isVectorSuffix(suffix))
-        return renderVector(scene, r, fileName, suffix, fill, error);
-    return renderRaster(scene, r, fileName, suffix, fill, error);
+    return renderArea(scene, r, fileName, fill, DefaultImageDpi, nullptr, error);
 }
 
 QString askImageFileName(QWidget* parent)

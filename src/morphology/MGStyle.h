@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PictureFont.h"
+
 #include <QColor>
 #include <QLineF>
 #include <QPainterPath>
@@ -16,8 +18,8 @@ namespace Tessora::MGStyle {
 // Solid and 1 wide, or dotted and 2 wide while the item is selected.
 QPen outlinePen(const QColor& colour, const QStyleOptionGraphicsItem* option);
 
-// The pixel size of the captions of digits and nerve roots, and of links.
-constexpr int CaptionPixels = 12;
+// The pixel size of link captions; digits and nerve roots have the small
+// caption size.
 constexpr int LinkCaptionPixels = 13;
 
 // Draws text centred in rect so that it reads upright in a view whose y axis

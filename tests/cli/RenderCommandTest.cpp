@@ -40,6 +40,8 @@ private slots:
     void outputsNeverReplaceAnInput();
     void aFailedWriteLeavesNoFile_data();
     void aFailedWriteLeavesNoFile();
+    void resolutionScalesAndIsRecorded();
+    void tiffIsReadByAnotherReader();
     void svgTitleIsEscaped_data();
     void svgTitleIsEscaped();
 
@@ -301,6 +303,56 @@ void RenderCommandTest::aFailedWriteLeavesNoFile()
     QVERIFY2(err.startsWith("tessora-cli: cannot write"), qPrintable(err));
     QCOMPARE(err.count('\n'), 1);
     QCOMPARE(QDir(outDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A scene unit prints as a point: 300 dpi is 300/72 times the 72 dpi
+// picture in each direction (within a pixel of trimming), and the file says
+// so.
+void RenderCommandTest::resolutionScalesAndIsRecorded()
+{
+    QSize sizes[2];
+    const int dpis[2] = {72, 300};
+    for (int i = 0; i < 2; ++i) {
+        const QString out = m_dir.filePath(QStringLiteral("dpi%1.png").arg(dpis[i]));
+        QString err;
+        QCOMPARE(Test::runCli({"render", m_path, "--morphology", QString::number(m_id), "--cartoon",
+                               out, "--dpi", QString::number(dpis[i])},
+                              nullptr, &err),
+                 0);
+        QCOMPARE(err, QString());
+        const QImage image(out);
+        sizes[i] = image.size();
+        QCOMPARE(qRound(image.dotsPerMeterX() * 0.0254), dpis[i]);
+        QCOMPARE(qRound(image.dotsPerMeterY() * 0.0254), dpis[i]);
+    }
+    QVERIFY(qAbs(sizes[1].width() - sizes[0].width() * 300.0 / 72) <= 1.5);
+    QVERIFY(qAbs(sizes[1].height() - sizes[0].height() * 300.0 / 72) <= 1.5);
+    // Twice the scene size without --dpi, as before.
+    QVERIFY(qAbs(m_cartoon.width() - sizes[0].width() * 2) <= 1);
+    QString err;
+    QCOMPARE(Test::runCli({"render", m_path, "--morphology", QString::number(m_id), "--cartoon",
+                           m_dir.filePath("x.png"), "--dpi", "0"},
+                          nullptr, &err),
+             1);
+    QVERIFY(err.contains("--dpi takes a whole number"));
+}
+
+// The TIFF journals ask for: LZW, with its resolution, read by libtiff's own
+// tool.
+void RenderCommandTest::tiffIsReadByAnotherReader()
+{
+    const QString out = m_dir.filePath("cartoon.tif");
+    QCOMPARE(Test::runCli({"render", m_path, "--morphology", QString::number(m_id), "--cartoon",
+                           out, "--dpi", "300"}),
+             0);
+    QString info;
+    QCOMPARE(Test::runProgram("tiffinfo", {out}, &info), 0);
+    const QImage image(out);
+    QVERIFY(info.contains(
+        QStringLiteral("Image Width: %1 Image Length: %2").arg(image.width()).arg(image.height())));
+    QVERIFY2(info.contains("Compression Scheme: LZW"), qPrintable(info));
+    QVERIFY2(info.contains("Resolution: 300, 300 pixels/inch"), qPrintable(info));
+    QVERIFY(image.width() > 400);
 }
 
 // A file name with XML's special characters becomes the SVG's title as it

@@ -81,6 +81,7 @@ private slots:
     void svgShowsWhatPngShows();
     void vectorPagesAreCroppedToTheDrawing_data() { pictureRows(); }
     void vectorPagesAreCroppedToTheDrawing();
+    void captionsKeepTheirSizeAndFindAFont();
 
 private:
     void pictureRows();
@@ -165,6 +166,38 @@ void ExampleFiguresTest::vectorPagesAreCroppedToTheDrawing()
                                 .arg(page.width())
                                 .arg(page.height())));
     }
+}
+
+// Captions are as large, against the drawing, as in the PNG (12 and 13
+// pixels there, at two pixels to the unit: 12 and 13 units here; a point size
+// came out as 9), and name a family with the generic fallback.
+void ExampleFiguresTest::captionsKeepTheirSizeAndFindAFont()
+{
+    const QStringList graphs =
+        QDir(folder("svg")).entryList({"*.graph.svg"}, QDir::Files, QDir::Name);
+    int captions = 0;
+    for (const QString& name : graphs) {
+        QXmlStreamReader xml(Test::fileContents(folder("svg") + "/" + name));
+        QList<QXmlStreamAttributes> groups;
+        while (!xml.atEnd()) {
+            const QXmlStreamReader::TokenType token = xml.readNext();
+            if (token == QXmlStreamReader::StartElement && xml.name() == QLatin1String("g"))
+                groups.append(xml.attributes());
+            else if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("g"))
+                groups.removeLast();
+            if (token != QXmlStreamReader::StartElement || xml.name() != QLatin1String("text"))
+                continue;
+            QVERIFY(!groups.isEmpty());
+            ++captions;
+            const double size = groups.last().value("font-size").toDouble();
+            QVERIFY2(size == 12 || size == 13,
+                     qPrintable(QStringLiteral("%1: font-size %2").arg(name).arg(size)));
+            QVERIFY2(groups.last().value("font-family").endsWith(QLatin1String(", sans-serif")),
+                     qPrintable(name));
+        }
+        QVERIFY(!xml.hasError());
+    }
+    QVERIFY(captions > 50);
 }
 
 TESSORA_TEST_MAIN(ExampleFiguresTest)
