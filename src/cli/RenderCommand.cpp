@@ -191,12 +191,7 @@ int runRender(const QStringList& arguments)
         if (!picture)
             return fail(
                 QStringLiteral("a %1 has no picture --%2").arg(latin(kind->option), option));
-        const QString fileName = parser.value(option);
-        if (!isImageSuffixSupported(QFileInfo(fileName).suffix().toLower()))
-            return fail(
-                QStringLiteral("unknown image format (use png, jpg, bmp, tif, svg or pdf): %1")
-                    .arg(fileName));
-        requests.append({picture, fileName});
+        requests.append({picture, parser.value(option)});
     }
     if (requests.isEmpty())
         return fail(QStringLiteral("render needs a picture to draw (see tessora-cli render "
@@ -205,6 +200,11 @@ int runRender(const QStringList& arguments)
     const QString file = parser.positionalArguments().at(0);
     if (refuseClashingOutputs(requests, file) != Success)
         return Failure;
+    for (const auto& request : std::as_const(requests))
+        if (!isImageSuffixSupported(QFileInfo(request.second).suffix().toLower()))
+            return fail(
+                QStringLiteral("unknown image format (use png, jpg, bmp, tif, svg or pdf): %1")
+                    .arg(request.second));
     DB db;
     if (!openLibrary(db, file, &exitCode))
         return exitCode;

@@ -175,20 +175,71 @@ QByteArray withGenericFontFamily(const QByteArray& svg)
         .toUtf8();
 }
 
-// Writing through a QSaveFile leaves either the whole picture or no file.
-bool commitPicture(QSaveFile& file, QString* error)
+// A picture file written whole or not at all: a QSaveFile, unbuffered, whose
+// every write must be taken whole. A full disk cuts a write short without
+// any error, and only the write after it fails.
+class PictureFile : public QIODevice
 {
-    if (file.error() != QFileDevice::NoError) {
-        *error = file.errorString();
-        file.cancelWriting();
-        return false;
+public:
+    explicit PictureFile(const QString& fileName) : m_file(fileName) {}
+
+    bool open(QString* error)
+    {
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            *error = m_file.errorString();
+            return false;
+        }
+        return QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
+
+    // Keeps the file when every write was whole; otherwise removes it and
+    // says why.
+    bool commit(QString* error)
+    {
+        if (m_short || m_file.error() != QFileDevice::NoError) {
+            cancel(error, QString());
+            return false;
+        }
+        close();
+        if (!m_file.commit()) {
+            *error = m_file.errorString();
+            return false;
+        }
+        return true;
     }
-    return true;
-}
+
+    // Removes the file; error says why: the file's own failure when it had
+    // one, otherwise reason.
+    void cancel(QString* error, const QString& reason)
+    {
+        close();
+        if (m_file.error() != QFileDevice::NoError)
+            *error = m_file.errorString();
+        else if (m_short)
+            *error = QCoreApplication::translate(
+                "SceneImage", "The picture could not be written whole (is the disk full?).");
+        else
+            *error = reason;
+        m_file.cancelWriting();
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        if (m_short)
+            return -1;
+        if (m_file.write(data, length) != length) {
+            m_short = true;
+            return -1;
+        }
+        return length;
+    }
+
+private:
+    QSaveFile m_file;
+    bool m_short = false;
+};
 
 // The resolution a picture is drawn at, and what to say when the size limits
 // lowered it below the one asked for.
@@ -213,26 +264,19 @@ int drawnDpi(const QSizeF& size, int dpi, QString* note)
 
 bool writeImage(const QImage& image, const QString& fileName, const QString& suffix, QString* error)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
+    PictureFile file(fileName);
+    if (!file.open(error))
         return false;
-    }
     const bool tiff = suffix.startsWith(QLatin1String("tif"));
     QImageWriter writer(&file, tiff ? QByteArray("tiff") : suffix.toLatin1());
     // What journals ask for: TIFF with lossless LZW compression.
     if (tiff)
         writer.setCompression(1);
     if (!writer.write(image)) {
-        // A full disk shows as a write the image library could not finish.
-        *error = file.error() != QFileDevice::NoError ? file.errorString()
-                 : writer.error() == QImageWriter::UnknownError
-                     ? tr("The image could not be written completely (is the disk full?).")
-                     : writer.errorString();
-        file.cancelWriting();
+        file.cancel(error, writer.errorString());
         return false;
     }
-    return commitPicture(file, error);
+    return file.commit(error);
 }
 
 bool renderRaster(QGraphicsScene* scene, const QRectF& r, const QString& fileName,
@@ -272,11 +316,9 @@ bool renderRaster(QGraphicsScene* scene, const QRectF& r, const QString& fileNam
 bool renderVector(QGraphicsScene* scene, const QRectF& r, const QString& fileName,
                   const QString& suffix, const StripFiller& fill, QString* error)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
+    PictureFile file(fileName);
+    if (!file.open(error))
         return false;
-    }
     std::optional<VectorDrawing> whole;
     QRectF area = r;
     if (!fill) {
@@ -310,7 +352,8 @@ bool renderVector(QGraphicsScene* scene, const QRectF& r, const QString& fileNam
             painter.setFont(pictureFont(CaptionPixels));
             filled = renderUpright(painter, draw, area, target, fill);
             painter.end();
-            file.write(withGenericFontFamily(text.data()));
+            const QByteArray svg = withGenericFontFamily(text.data());
+            file.write(svg);
         }
     } else {
         QPdfWriter writer(&file);
@@ -324,15 +367,16 @@ bool renderVector(QGraphicsScene* scene, const QRectF& r, const QString& fileNam
             filled = renderUpright(painter, draw, area, target, fill);
     }
     if (!filled) {
-        file.cancelWriting();
+        // Stopped by the user: nothing to say.
+        QString ignored;
+        file.cancel(&ignored, QString());
         return false;
     }
     if (!painted) {
-        *error = tr("The drawing could not be started.");
-        file.cancelWriting();
+        file.cancel(error, tr("The drawing could not be started."));
         return false;
     }
-    return commitPicture(file, error);
+    return file.commit(error);
 }
 
 bool renderArea(QGraphicsScene* scene, const QRectF& r, const QString& fileName,

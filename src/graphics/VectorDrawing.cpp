@@ -142,12 +142,7 @@ void VectorDrawing::addOwnDrawing(QGraphicsItem* item, const QTransform& transfo
         return;
     if (!clip) {
         // Nothing to cut: the item draws itself, exactly as on screen.
-        Entry entry;
-        entry.transform = transform;
-        entry.opacity = opacity;
-        entry.item = item;
-        m_entries.append(entry);
-        m_bounds |= transform.mapRect(painted);
+        addEntry(transform, opacity, transform.mapRect(painted)).item = item;
         return;
     }
     bool invertible = false;
@@ -168,13 +163,10 @@ void VectorDrawing::addOwnDrawing(QGraphicsItem* item, const QTransform& transfo
         addImage(pixmap->pixmap().toImage(), pixmap->offset(), transform, opacity, localClip);
         return;
     }
-    Entry entry;
-    entry.transform = transform;
-    entry.opacity = opacity;
+    Entry& entry =
+        addEntry(transform, opacity, transform.mapRect(painted & localClip.boundingRect()));
     entry.item = item;
     entry.clip = localClip;
-    m_entries.append(entry);
-    m_bounds |= transform.mapRect(painted & localClip.boundingRect());
 }
 
 void VectorDrawing::addPath(const QPainterPath& path, const QBrush& brush,
@@ -191,13 +183,9 @@ void VectorDrawing::addPath(const QPainterPath& path, const QBrush& brush,
     }
     if (kept.isEmpty())
         return;
-    Entry entry;
-    entry.transform = transform;
-    entry.opacity = opacity;
+    Entry& entry = addEntry(transform, opacity, transform.mapRect(kept.boundingRect()));
     entry.fill = kept;
     entry.brush = brush;
-    m_entries.append(entry);
-    m_bounds |= transform.mapRect(kept.boundingRect());
 }
 
 void VectorDrawing::addImage(const QImage& image, const QPointF& offset,
@@ -215,13 +203,21 @@ void VectorDrawing::addImage(const QImage& image, const QPointF& offset,
         painter.translate(-offset);
         painter.fillPath(*localClip, Qt::black);
     }
-    Entry entry;
-    entry.transform = transform;
-    entry.opacity = opacity;
+    const QRectF shown = localClip ? extent & localClip->boundingRect() : extent;
+    Entry& entry = addEntry(transform, opacity, transform.mapRect(shown));
     entry.image = kept;
     entry.imageOffset = offset;
-    m_entries.append(entry);
-    m_bounds |= transform.mapRect(localClip ? extent & localClip->boundingRect() : extent);
+}
+
+VectorDrawing::Entry& VectorDrawing::addEntry(const QTransform& transform, double opacity,
+                                              const QRectF& bounds)
+{
+    m_bounds |= bounds;
+    m_entries.append(Entry());
+    Entry& entry = m_entries.last();
+    entry.transform = transform;
+    entry.opacity = opacity;
+    return entry;
 }
 
 void VectorDrawing::paint(QPainter* painter) const

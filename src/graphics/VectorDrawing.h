@@ -59,6 +59,8 @@ private:
         std::optional<QPainterPath> clip;
     };
 
+    // A new entry at the end, its drawing covering bounds (scene coordinates).
+    Entry& addEntry(const QTransform& transform, double opacity, const QRectF& bounds);
     void addScene(QGraphicsScene* scene, const QTransform& outer, double opacity,
                   const std::optional<QPainterPath>& clip);
     void addItem(QGraphicsItem* item, const QTransform& outer, double opacity,

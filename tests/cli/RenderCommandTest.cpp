@@ -306,8 +306,8 @@ void RenderCommandTest::aFailedWriteLeavesNoFile()
 }
 
 // A scene unit prints as a point: 300 dpi is 300/72 times the 72 dpi
-// picture in each direction (within a pixel of trimming), and the file says
-// so.
+// picture in each direction (within a pixel of the smaller picture), and the
+// file says so.
 void RenderCommandTest::resolutionScalesAndIsRecorded()
 {
     QSize sizes[2];
@@ -325,8 +325,16 @@ void RenderCommandTest::resolutionScalesAndIsRecorded()
         QCOMPARE(qRound(image.dotsPerMeterX() * 0.0254), dpis[i]);
         QCOMPARE(qRound(image.dotsPerMeterY() * 0.0254), dpis[i]);
     }
-    QVERIFY(qAbs(sizes[1].width() - sizes[0].width() * 300.0 / 72) <= 1.5);
-    QVERIFY(qAbs(sizes[1].height() - sizes[0].height() * 300.0 / 72) <= 1.5);
+    // Trimming rounds each picture to whole pixels: one pixel at 72 dpi is
+    // 300/72 at 300.
+    const double slack = 300.0 / 72 + 1;
+    QVERIFY2(qAbs(sizes[1].width() - sizes[0].width() * 300.0 / 72) <= slack &&
+                 qAbs(sizes[1].height() - sizes[0].height() * 300.0 / 72) <= slack,
+             qPrintable(QStringLiteral("72 dpi: %1 x %2, 300 dpi: %3 x %4")
+                            .arg(sizes[0].width())
+                            .arg(sizes[0].height())
+                            .arg(sizes[1].width())
+                            .arg(sizes[1].height())));
     // Twice the scene size without --dpi, as before.
     QVERIFY(qAbs(m_cartoon.width() - sizes[0].width() * 2) <= 1);
     QString err;

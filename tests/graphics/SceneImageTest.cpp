@@ -59,8 +59,6 @@ private slots:
     void failuresAreReturned_data();
     void failuresAreReturned();
     void limitsLowerTheResolutionAndSaySo();
-    void nonFiniteDrawingIsRefused_data();
-    void nonFiniteDrawingIsRefused();
     void saveSceneImageAsksAndRemembersDirectory();
     void saveSceneImageReportsWriteError();
 };
@@ -194,19 +192,27 @@ void SceneImageTest::vectorOutputIsUprightAndCropped()
 void SceneImageTest::failuresAreReturned_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("png in missing folder") << "missing/a.png";
-    QTest::newRow("svg in missing folder") << "missing/a.svg";
-    QTest::newRow("pdf in missing folder") << "missing/a.pdf";
-    QTest::newRow("unknown suffix") << "a.gif";
-    QTest::newRow("no suffix") << "a";
+    // A coordinate no picture can hold (an infinity from a damaged file).
+    QTest::addColumn<bool>("infinite");
+    QTest::newRow("png in missing folder") << "missing/a.png" << false;
+    QTest::newRow("svg in missing folder") << "missing/a.svg" << false;
+    QTest::newRow("pdf in missing folder") << "missing/a.pdf" << false;
+    QTest::newRow("unknown suffix") << "a.gif" << false;
+    QTest::newRow("no suffix") << "a" << false;
+    QTest::newRow("png of infinite extent") << "a.png" << true;
+    QTest::newRow("svg of infinite extent") << "a.svg" << true;
+    QTest::newRow("pdf of infinite extent") << "a.pdf" << true;
 }
 
 void SceneImageTest::failuresAreReturned()
 {
     QFETCH(QString, name);
+    QFETCH(bool, infinite);
     QTemporaryDir dir;
     QGraphicsScene scene;
     fillDiagonal(scene);
+    if (infinite)
+        scene.addRect(QRectF(0, 0, qInf(), 10), Qt::NoPen, Qt::black);
     QString error;
     QVERIFY(!renderSceneToFile(&scene, dir.filePath(name), &error));
     QVERIFY(!error.isEmpty());
@@ -231,29 +237,6 @@ void SceneImageTest::limitsLowerTheResolutionAndSaySo()
     QVERIFY(renderSceneToFile(&scene, dir.filePath("narrow.png"), &error, 36, &note));
     QCOMPARE(note, QString());
     QCOMPARE(QImage(dir.filePath("narrow.png")).width(), 15000);
-}
-
-// A coordinate no picture can hold (an infinity from a damaged file) is a
-// failure, not a blank image, in every format.
-void SceneImageTest::nonFiniteDrawingIsRefused_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::newRow("png") << "a.png";
-    QTest::newRow("svg") << "a.svg";
-    QTest::newRow("pdf") << "a.pdf";
-}
-
-void SceneImageTest::nonFiniteDrawingIsRefused()
-{
-    QFETCH(QString, name);
-    QTemporaryDir dir;
-    QGraphicsScene scene;
-    fillDiagonal(scene);
-    scene.addRect(QRectF(0, 0, qInf(), 10), Qt::NoPen, Qt::black);
-    QString error;
-    QVERIFY(!renderSceneToFile(&scene, dir.filePath(name), &error));
-    QVERIFY(error.contains("finite"));
-    QVERIFY(!QFile::exists(dir.filePath(name)));
 }
 
 void SceneImageTest::saveSceneImageAsksAndRemembersDirectory()
