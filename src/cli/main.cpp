@@ -42,11 +42,8 @@ std::unique_ptr<QCoreApplication> createApplication(int& argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // stderr carries the command's own one-line errors, not the toolkit's
-    // remarks about the desktop it runs on, nor the PNG library's own line
-    // about a failed write, which the command reports as its failure.
+    // remarks about the desktop it runs on.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type == QtCriticalMsg && message.startsWith(QLatin1String("libpng error:")))
-            return;
         if (type == QtCriticalMsg || type == QtFatalMsg)
             QTextStream(stderr) << message << '\n';
     });

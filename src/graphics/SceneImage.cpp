@@ -262,20 +262,25 @@ int drawnDpi(const QSizeF& size, int dpi, QString* note)
     return drawn;
 }
 
+// Images are encoded in memory first: TIFF seeks back as it writes, and a
+// failed write inside the PNG library prints a line of its own.
 bool writeImage(const QImage& image, const QString& fileName, const QString& suffix, QString* error)
 {
-    PictureFile file(fileName);
-    if (!file.open(error))
-        return false;
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
     const bool tiff = suffix.startsWith(QLatin1String("tif"));
-    QImageWriter writer(&file, tiff ? QByteArray("tiff") : suffix.toLatin1());
+    QImageWriter writer(&encoded, tiff ? QByteArray("tiff") : suffix.toLatin1());
     // What journals ask for: TIFF with lossless LZW compression.
     if (tiff)
         writer.setCompression(1);
     if (!writer.write(image)) {
-        file.cancel(error, writer.errorString());
+        *error = writer.errorString();
         return false;
     }
+    PictureFile file(fileName);
+    if (!file.open(error))
+        return false;
+    file.write(encoded.data());
     return file.commit(error);
 }
 

@@ -188,7 +188,7 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
         QTest::newRow("format") << QStringList{"--format", "gif"}
-                                << "tessora-cli: unknown image format (use png, svg or pdf): gif\n";
+                                << "tessora-cli: unknown image format (use png, tif, svg or pdf): gif\n";
         QTest::newRow("folder is a file")
             << QStringList{} << "tessora-cli: cannot make the folder %1\n";
     }

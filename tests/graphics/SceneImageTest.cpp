@@ -220,12 +220,12 @@ void SceneImageTest::failuresAreReturned()
 }
 
 // 30000 units at 144 dpi would be 60000 pixels wide: the picture keeps to
-// 25000 (60 dpi), records that resolution and says so.
+// 25000 (60 dpi), records that resolution and says so. At 36 dpi it fits.
 void SceneImageTest::limitsLowerTheResolutionAndSaySo()
 {
     QTemporaryDir dir;
     QGraphicsScene scene;
-    addSquare(scene, QRectF(0, 0, 30000, 10), Qt::black);
+    addSquare(scene, QRectF(0, 0, 30000, 300), Qt::black);
     QString error, note;
     QVERIFY(renderSceneToFile(&scene, dir.filePath("wide.png"), &error, 144, &note));
     QCOMPARE(note, QString("drawn at 60 dpi instead of 144: at 144 dpi the picture would exceed "
