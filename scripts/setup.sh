@@ -9,6 +9,7 @@ packages=(
     qt6-base-dev libqt6sql6-sqlite qt6-svg-dev libgl-dev
     sqlite3 xvfb xauth
     help2man desktop-file-utils appstream shared-mime-info dpkg-dev file
+    qt6-image-formats-plugins librsvg2-bin poppler-utils libxml2-utils libtiff-tools
 )
 if [ "${1:-}" = fuzz ]; then
     packages+=(clang libclang-rt-14-dev)

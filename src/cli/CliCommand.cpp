@@ -16,6 +16,42 @@ int fail(const QString& message)
     return Failure;
 }
 
+// Beyond this a 10 x 10 cm figure is already past the pixel limits.
+constexpr int MaxDpi = 2400;
+
+QCommandLineOption resolutionOption()
+{
+    return QCommandLineOption(
+        QStringLiteral("dpi"),
+        QStringLiteral("Resolution of png, jpg, bmp and tif pictures in dots per inch, recorded in "
+                       "the file: a scene unit prints as one point. Without it, twice the scene "
+                       "size (144)."),
+        QStringLiteral("N"));
+}
+
+bool readResolution(const QCommandLineParser& parser, const QCommandLineOption& option, int* dpi)
+{
+    if (!parser.isSet(option))
+        return true;
+    bool isNumber = false;
+    const int value = parser.value(option).toInt(&isNumber);
+    if (!isNumber || value < 1 || value > MaxDpi) {
+        fail(QStringLiteral("--dpi takes a whole number from 1 to %1: %2")
+                 .arg(MaxDpi)
+                 .arg(parser.value(option)));
+        return false;
+    }
+    *dpi = value;
+    return true;
+}
+
+void printNotes(const QStringList& notes)
+{
+    QTextStream err(stderr);
+    for (const QString& note : notes)
+        err << "tessora-cli: " << QString(note).replace('\n', ' ') << '\n';
+}
+
 bool parseArguments(QCommandLineParser& parser, const QString& name, const QString& description,
                     const QStringList& positional, const QStringList& arguments, int* exitCode,
                     const QHash<QString, QString>& descriptions)

@@ -60,6 +60,14 @@ QCommandLineOption csvOption();
 void printTable(const QCommandLineParser& parser, const QAbstractItemModel* model,
                 const QList<int>& columns);
 
+// The --dpi option of the commands that draw pictures, and its value (the
+// default when it is not given); false after saying what is wrong with it.
+QCommandLineOption resolutionOption();
+bool readResolution(const QCommandLineParser& parser, const QCommandLineOption& option, int* dpi);
+// Prints each note of a drawing on stderr, one line each; a note is no
+// failure.
+void printNotes(const QStringList& notes);
+
 // The commands, each defined in its own source file.
 int runNew(const QStringList& arguments);
 int runInfo(const QStringList& arguments);

@@ -14,7 +14,8 @@ namespace Tessora::Cli {
 
 namespace {
 
-const QStringList Formats{QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("pdf")};
+const QStringList Formats{QStringLiteral("png"), QStringLiteral("tif"), QStringLiteral("svg"),
+                          QStringLiteral("pdf")};
 
 const char* kindName(ImageExport::Kind kind)
 {
@@ -47,11 +48,13 @@ int runExportImages(const QStringList& arguments)
     const QCommandLineOption manipulationsOption(
         QStringLiteral("manipulations"),
         QStringLiteral("Draw the manipulations (action graph and resulting piece)."));
-    const QCommandLineOption formatOption(QStringLiteral("format"),
-                                          QStringLiteral("Image format: png (the default), svg or "
-                                                         "pdf."),
-                                          QStringLiteral("FORMAT"), QStringLiteral("png"));
-    parser.addOptions({morphologiesOption, manipulationsOption, formatOption});
+    const QCommandLineOption formatOption(
+        QStringLiteral("format"),
+        QStringLiteral("Image format: png (the default), tif, svg "
+                       "or pdf."),
+        QStringLiteral("FORMAT"), QStringLiteral("png"));
+    const QCommandLineOption dpiOption = resolutionOption();
+    parser.addOptions({morphologiesOption, manipulationsOption, formatOption, dpiOption});
     int exitCode = Success;
     if (!parseArguments(
             parser, QStringLiteral("export-images"),
@@ -68,8 +71,11 @@ int runExportImages(const QStringList& arguments)
         return exitCode;
     const QString format = parser.value(formatOption).toLower();
     if (!Formats.contains(format))
-        return fail(QStringLiteral("unknown image format (use png, svg or pdf): %1")
+        return fail(QStringLiteral("unknown image format (use png, tif, svg or pdf): %1")
                         .arg(parser.value(formatOption)));
+    int dpi = DefaultImageDpi;
+    if (!readResolution(parser, dpiOption, &dpi))
+        return Failure;
     const bool both = !parser.isSet(morphologiesOption) && !parser.isSet(manipulationsOption);
 
     const QString file = parser.positionalArguments().at(0);
@@ -95,6 +101,8 @@ int runExportImages(const QStringList& arguments)
 
     ElementPictures morphologies(&db, ImageExport::Kind::Morphologies);
     ElementPictures manipulations(&db, ImageExport::Kind::Manipulations);
+    morphologies.setDpi(dpi);
+    manipulations.setDpi(dpi);
     ImageExport::Report report;
     {
         std::unique_ptr<TerminalProgress> progress;
@@ -106,6 +114,7 @@ int runExportImages(const QStringList& arguments)
                                   progress.get());
     }
     printSummary(elements, report, folder);
+    printNotes(morphologies.notes() + manipulations.notes());
     for (const ImageExport::Failure& failure : std::as_const(report.failures))
         fail(QStringLiteral("cannot write %1: %2")
                  .arg(QDir::toNativeSeparators(failure.fileName), failure.error));

@@ -4,8 +4,10 @@
 #include "ElementPictures.h"
 #include "SceneImage.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <sys/stat.h>
 
 namespace Tessora::Cli {
 
@@ -26,35 +28,40 @@ struct Picture
     const char* kind;
     const char* option;
     const char* description;
-    bool (*render)(DB* db, int id, const QString& fileName, QString* error);
+    bool (*render)(DB* db, int id, const QString& fileName, QString* error, int dpi,
+                   QStringList* notes);
 };
 
 // The graph editor's scene, built as the morphology dialog builds it.
-bool renderMorphologyGraph(DB* db, int id, const QString& fileName, QString* error)
+bool renderMorphologyGraph(DB* db, int id, const QString& fileName, QString* error, int dpi,
+                           QStringList* notes)
 {
     return ElementPictures::drawOne(db, ImageExport::Kind::Morphologies, id,
-                                    QStringLiteral("graph"), fileName, error);
+                                    QStringLiteral("graph"), fileName, error, dpi, notes);
 }
 
 // The cartoon, as the morphology dialog shows it beside the graph.
-bool renderMorphologyCartoon(DB* db, int id, const QString& fileName, QString* error)
+bool renderMorphologyCartoon(DB* db, int id, const QString& fileName, QString* error, int dpi,
+                             QStringList* notes)
 {
     return ElementPictures::drawOne(db, ImageExport::Kind::Morphologies, id, QStringLiteral("cart"),
-                                    fileName, error);
+                                    fileName, error, dpi, notes);
 }
 
 // The action tree, as the manipulation dialog's graph editor draws it.
-bool renderManipulationGraph(DB* db, int id, const QString& fileName, QString* error)
+bool renderManipulationGraph(DB* db, int id, const QString& fileName, QString* error, int dpi,
+                             QStringList* notes)
 {
     return ElementPictures::drawOne(db, ImageExport::Kind::Manipulations, id,
-                                    QStringLiteral("graph"), fileName, error);
+                                    QStringLiteral("graph"), fileName, error, dpi, notes);
 }
 
 // The piece of limb the manipulation produces.
-bool renderManipulationProduct(DB* db, int id, const QString& fileName, QString* error)
+bool renderManipulationProduct(DB* db, int id, const QString& fileName, QString* error, int dpi,
+                               QStringList* notes)
 {
     return ElementPictures::drawOne(db, ImageExport::Kind::Manipulations, id,
-                                    QStringLiteral("cart"), fileName, error);
+                                    QStringLiteral("cart"), fileName, error, dpi, notes);
 }
 
 const RenderKind Kinds[] = {
@@ -86,6 +93,45 @@ const Picture* findPicture(const QString& kind, const QString& option)
     return nullptr;
 }
 
+// Where a file that may not exist yet would be: its folder with links
+// resolved, and its name.
+QString plannedPath(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
+}
+
+// Whether two paths name one file: the same file on disk when both exist
+// (whatever links lead there), otherwise the same planned path.
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat statA, statB;
+    const bool aExists = ::stat(QFile::encodeName(a).constData(), &statA) == 0;
+    const bool bExists = ::stat(QFile::encodeName(b).constData(), &statB) == 0;
+    if (aExists && bExists)
+        return statA.st_dev == statB.st_dev && statA.st_ino == statB.st_ino;
+    return aExists == bExists && plannedPath(a) == plannedPath(b);
+}
+
+// A picture must never replace the library it is drawn from, nor another
+// picture of the same run.
+int refuseClashingOutputs(const QList<std::pair<const Picture*, QString>>& requests,
+                          const QString& library)
+{
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        const QString& fileName = requests.at(i).second;
+        if (sameFile(fileName, library))
+            return fail(QStringLiteral("the output %1 is the library itself").arg(fileName));
+        for (qsizetype j = 0; j < i; ++j)
+            if (sameFile(fileName, requests.at(j).second))
+                return fail(QStringLiteral("--%1 and --%2 name the same file: %3")
+                                .arg(latin(requests.at(j).first->option),
+                                     latin(requests.at(i).first->option), fileName));
+    }
+    return Success;
+}
+
 } // namespace
 
 int runRender(const QStringList& arguments)
@@ -103,12 +149,23 @@ int runRender(const QStringList& arguments)
         parser.addOption(QCommandLineOption(latin(picture.option), latin(picture.description),
                                             QStringLiteral("OUT")));
     }
+    const QCommandLineOption dpiOption = resolutionOption();
+    parser.addOption(dpiOption);
     int exitCode = Success;
     if (!parseArguments(parser, QStringLiteral("render"),
                         QStringLiteral("Draws pictures of an element of FILE into image files "
-                                       "(png, jpg, bmp, svg or pdf, by the suffix of OUT)."),
+                                       "(png, jpg, bmp, tif, svg or pdf, by the suffix of OUT)."),
                         {QStringLiteral("FILE")}, arguments, &exitCode))
         return exitCode;
+
+    const QStringList given = parser.optionNames();
+    for (const QString& option : given)
+        if (given.count(option) > 1)
+            return fail(QStringLiteral("--%1 is given more than once").arg(option));
+
+    int dpi = DefaultImageDpi;
+    if (!readResolution(parser, dpiOption, &dpi))
+        return Failure;
 
     const RenderKind* kind = nullptr;
     for (const RenderKind& candidate : Kinds) {
@@ -134,17 +191,20 @@ int runRender(const QStringList& arguments)
         if (!picture)
             return fail(
                 QStringLiteral("a %1 has no picture --%2").arg(latin(kind->option), option));
-        const QString fileName = parser.value(option);
-        if (!isImageSuffixSupported(QFileInfo(fileName).suffix().toLower()))
-            return fail(QStringLiteral("unknown image format (use png, jpg, bmp, svg or pdf): %1")
-                            .arg(fileName));
-        requests.append({picture, fileName});
+        requests.append({picture, parser.value(option)});
     }
     if (requests.isEmpty())
         return fail(QStringLiteral("render needs a picture to draw (see tessora-cli render "
                                    "--help)"));
 
     const QString file = parser.positionalArguments().at(0);
+    if (refuseClashingOutputs(requests, file) != Success)
+        return Failure;
+    for (const auto& request : std::as_const(requests))
+        if (!isImageSuffixSupported(QFileInfo(request.second).suffix().toLower()))
+            return fail(
+                QStringLiteral("unknown image format (use png, jpg, bmp, tif, svg or pdf): %1")
+                    .arg(request.second));
     DB db;
     if (!openLibrary(db, file, &exitCode))
         return exitCode;
@@ -158,7 +218,10 @@ int runRender(const QStringList& arguments)
     Catalogue::loadCatalogue(&db);
     for (const auto& [picture, fileName] : std::as_const(requests)) {
         QString error;
-        if (!picture->render(&db, id, fileName, &error))
+        QStringList notes;
+        const bool drawn = picture->render(&db, id, fileName, &error, dpi, &notes);
+        printNotes(notes);
+        if (!drawn)
             return fail(QStringLiteral("cannot write %1: %2").arg(fileName, error));
         if (db.readFailed())
             return fail(QStringLiteral("cannot read %1: %2").arg(file, db.readFailure()));

@@ -1,7 +1,10 @@
 #include "SceneImage.h"
 
+#include "PictureFont.h"
 #include "Prompt.h"
+#include "VectorDrawing.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -12,6 +15,8 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QSettings>
 #include <QSvgGenerator>
 #include <QtMath>
@@ -37,12 +42,14 @@ void setRenderHints(QPainter& painter)
 constexpr int MaxStripPixels = 1024;
 constexpr double MaxStripUnits = 4000;
 
-// Draws the scene area r into target, which has r's proportions: upright when
-// the device's y axis points down, as the views show it. With fill given, in
-// strips of whole device rows, each filled before it is drawn; false when
-// fill stopped.
-bool renderUpright(QPainter& painter, QGraphicsScene* scene, const QRectF& r, const QRectF& target,
-                   const StripFiller& fill)
+// Draws the scene area r of what draw paints into target, which has r's
+// proportions: upright when the device's y axis points down, as the views
+// show it. With fill given, in strips of whole device rows, each filled
+// before it is drawn; false when fill stopped.
+using AreaPainter = std::function<void(QPainter& painter, const QRectF& target, const QRectF& r)>;
+
+bool renderUpright(QPainter& painter, const AreaPainter& draw, const QRectF& r,
+                   const QRectF& target, const StripFiller& fill)
 {
     setRenderHints(painter);
     painter.translate(0, target.height());
@@ -50,7 +57,7 @@ bool renderUpright(QPainter& painter, QGraphicsScene* scene, const QRectF& r, co
     if (!fill || r.height() <= 0) {
         if (fill && !fill(r.top(), r.bottom()))
             return false;
-        scene->render(&painter, target, r, Qt::KeepAspectRatio);
+        draw(painter, target, r);
         return true;
     }
     // Painter y grows with scene y here: scene y = r.top + painter y / scale.
@@ -62,10 +69,41 @@ bool renderUpright(QPainter& painter, QGraphicsScene* scene, const QRectF& r, co
             return false;
         painter.save();
         painter.setClipRect(QRectF(0, bottom, target.width(), top - bottom), Qt::IntersectClip);
-        scene->render(&painter, target, r, Qt::KeepAspectRatio);
+        draw(painter, target, r);
         painter.restore();
     }
     return true;
+}
+
+void paintScene(QGraphicsScene* scene, QPainter& painter, const QRectF& target, const QRectF& r)
+{
+    scene->render(&painter, target, r, Qt::KeepAspectRatio);
+}
+
+// Maps r into target as QGraphicsScene::render does with Qt::KeepAspectRatio:
+// one scale for both axes, centred.
+QTransform areaToTarget(const QRectF& r, const QRectF& target)
+{
+    double scale = 1;
+    if (r.width() > 0 && r.height() > 0)
+        scale = qMin(target.width() / r.width(), target.height() / r.height());
+    else if (r.width() > 0)
+        scale = target.width() / r.width();
+    else if (r.height() > 0)
+        scale = target.height() / r.height();
+    const QPointF margin((target.width() - r.width() * scale) / 2,
+                         (target.height() - r.height() * scale) / 2);
+    return QTransform::fromTranslate(-r.left(), -r.top()) * QTransform::fromScale(scale, scale) *
+           QTransform::fromTranslate(target.left() + margin.x(), target.top() + margin.y());
+}
+
+void paintVectors(const VectorDrawing& drawing, QPainter& painter, const QRectF& target,
+                  const QRectF& r)
+{
+    painter.save();
+    painter.setWorldTransform(areaToTarget(r, target), true);
+    drawing.paint(&painter);
+    painter.restore();
 }
 
 // Reads pixels of one 32-bit format as raw values, or any other format through
@@ -127,10 +165,131 @@ bool isVectorSuffix(const QString& suffix)
     return suffix == QLatin1String("svg") || suffix == QLatin1String("pdf");
 }
 
-bool renderRaster(QGraphicsScene* scene, const QRectF& r, const QString& fileName,
-                  const StripFiller& fill, QString* error)
+// The generator names one font family; a renderer without it then picks any
+// font, so every family gets the generic sans-serif as its fallback.
+QByteArray withGenericFontFamily(const QByteArray& svg)
 {
-    const QSize size = sceneImageSize(r.size());
+    static const QRegularExpression family(QStringLiteral("font-family=\"([^\",]*)\""));
+    return QString::fromUtf8(svg)
+        .replace(family, QStringLiteral("font-family=\"\\1, sans-serif\""))
+        .toUtf8();
+}
+
+// A picture file written whole or not at all: a QSaveFile, unbuffered, whose
+// every write must be taken whole. A full disk cuts a write short without
+// any error, and only the write after it fails.
+class PictureFile : public QIODevice
+{
+public:
+    explicit PictureFile(const QString& fileName) : m_file(fileName) {}
+
+    bool open(QString* error)
+    {
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            *error = m_file.errorString();
+            return false;
+        }
+        return QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+    // Keeps the file when every write was whole; otherwise removes it and
+    // says why.
+    bool commit(QString* error)
+    {
+        if (m_short || m_file.error() != QFileDevice::NoError) {
+            cancel(error, QString());
+            return false;
+        }
+        close();
+        if (!m_file.commit()) {
+            *error = m_file.errorString();
+            return false;
+        }
+        return true;
+    }
+
+    // Removes the file; error says why: the file's own failure when it had
+    // one, otherwise reason.
+    void cancel(QString* error, const QString& reason)
+    {
+        close();
+        if (m_file.error() != QFileDevice::NoError)
+            *error = m_file.errorString();
+        else if (m_short)
+            *error = QCoreApplication::translate(
+                "SceneImage", "The picture could not be written whole (is the disk full?).");
+        else
+            *error = reason;
+        m_file.cancelWriting();
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        if (m_short)
+            return -1;
+        if (m_file.write(data, length) != length) {
+            m_short = true;
+            return -1;
+        }
+        return length;
+    }
+
+private:
+    QSaveFile m_file;
+    bool m_short = false;
+};
+
+// The resolution a picture is drawn at, and what to say when the size limits
+// lowered it below the one asked for.
+int drawnDpi(const QSizeF& size, int dpi, QString* note)
+{
+    const double pixelsPerUnit = dpi / 72.0;
+    const double scale = sceneImageScale(size, pixelsPerUnit);
+    if (scale >= pixelsPerUnit)
+        return dpi;
+    const int drawn = qMax(1, qRound(scale * 72));
+    if (drawn >= dpi)
+        return dpi;
+    if (note)
+        *note = tr("drawn at %1 dpi instead of %2: at %2 dpi the picture would exceed %3 "
+                   "pixels on a side or %4 megapixels")
+                    .arg(drawn)
+                    .arg(dpi)
+                    .arg(MaxImageSide)
+                    .arg(MaxImagePixels / 1000000);
+    return drawn;
+}
+
+// Images are encoded in memory first: TIFF seeks back as it writes, and a
+// failed write inside the PNG library prints a line of its own.
+bool writeImage(const QImage& image, const QString& fileName, const QString& suffix, QString* error)
+{
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    const bool tiff = suffix.startsWith(QLatin1String("tif"));
+    QImageWriter writer(&encoded, tiff ? QByteArray("tiff") : suffix.toLatin1());
+    // What journals ask for: TIFF with lossless LZW compression.
+    if (tiff)
+        writer.setCompression(1);
+    if (!writer.write(image)) {
+        *error = writer.errorString();
+        return false;
+    }
+    PictureFile file(fileName);
+    if (!file.open(error))
+        return false;
+    file.write(encoded.data());
+    return file.commit(error);
+}
+
+bool renderRaster(QGraphicsScene* scene, const QRectF& r, const QString& fileName,
+                  const QString& suffix, const StripFiller& fill, int dpi, QString* note,
+                  QString* error)
+{
+    const int drawn = drawnDpi(r.size(), dpi, note);
+    const QSize size = sceneImageSize(r.size(), dpi / 72.0);
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) {
         *error = tr("Not enough memory for an image of %1 x %2 pixels.")
@@ -143,84 +302,130 @@ bool renderRaster(QGraphicsScene* scene, const QRectF& r, const QString& fileNam
         fileName.endsWith(QLatin1String(".png")) ? qRgba(0, 0, 0, 0) : qRgba(255, 255, 255, 255);
     image.fill(QColor::fromRgba(border));
     QPainter painter(&image);
-    if (!renderUpright(painter, scene, r, QRectF(image.rect()), fill))
+    const auto draw = [scene](QPainter& p, const QRectF& target, const QRectF& area) {
+        paintScene(scene, p, target, area);
+    };
+    if (!renderUpright(painter, draw, r, QRectF(image.rect()), fill))
         return false;
     painter.end();
     trimBorder(image, border);
-    QImageWriter writer(fileName);
-    if (!writer.write(image)) {
-        *error = writer.errorString();
-        return false;
-    }
-    return true;
+    // The resolution makes a scene unit print as a point.
+    const int dotsPerMeter = qRound(drawn / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    return writeImage(image, fileName, suffix, error);
 }
 
-// Vector drawings take scene units as points, one to one.
+// Vector drawings take scene units as points, one to one. A whole scene is
+// cropped to what it shows, without the parts its clips cut away.
 bool renderVector(QGraphicsScene* scene, const QRectF& r, const QString& fileName,
                   const QString& suffix, const StripFiller& fill, QString* error)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
+    PictureFile file(fileName);
+    if (!file.open(error))
         return false;
+    std::optional<VectorDrawing> whole;
+    QRectF area = r;
+    if (!fill) {
+        whole.emplace(scene);
+        area = whole->bounds();
     }
-    const QSizeF size(qMax(r.width(), 1.0), qMax(r.height(), 1.0));
+    const auto draw = [&](QPainter& painter, const QRectF& target, const QRectF& shown) {
+        if (whole)
+            paintVectors(*whole, painter, target, shown);
+        else
+            paintVectors(VectorDrawing(scene), painter, target, shown);
+    };
+    const QSizeF size(qMax(area.width(), 1.0), qMax(area.height(), 1.0));
     const QRectF target(QPointF(0, 0), size);
+    const QString title = QFileInfo(fileName).completeBaseName();
     bool painted = false;
     bool filled = true;
     if (suffix == QLatin1String("svg")) {
+        QBuffer text;
+        text.open(QIODevice::WriteOnly);
         QSvgGenerator generator;
-        generator.setOutputDevice(&file);
+        generator.setOutputDevice(&text);
         generator.setSize(size.toSize().expandedTo(QSize(1, 1)));
         generator.setViewBox(target);
-        generator.setTitle(QFileInfo(fileName).completeBaseName());
+        // The generator writes the title as it is: a name with "&" or "<"
+        // would not be XML.
+        generator.setTitle(title.toHtmlEscaped());
         QPainter painter;
         painted = painter.begin(&generator);
-        if (painted)
-            filled = renderUpright(painter, scene, r, target, fill);
+        if (painted) {
+            painter.setFont(pictureFont(CaptionPixels));
+            filled = renderUpright(painter, draw, area, target, fill);
+            painter.end();
+            const QByteArray svg = withGenericFontFamily(text.data());
+            file.write(svg);
+        }
     } else {
         QPdfWriter writer(&file);
         writer.setResolution(72);
         writer.setPageSize(QPageSize(size, QPageSize::Point));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer.setTitle(QFileInfo(fileName).completeBaseName());
+        writer.setTitle(title);
         QPainter painter;
         painted = painter.begin(&writer);
         if (painted)
-            filled = renderUpright(painter, scene, r, target, fill);
+            filled = renderUpright(painter, draw, area, target, fill);
     }
     if (!filled) {
-        file.remove();
+        // Stopped by the user: nothing to say.
+        QString ignored;
+        file.cancel(&ignored, QString());
         return false;
     }
-    if (!painted || file.error() != QFileDevice::NoError) {
-        *error = painted ? file.errorString() : tr("The drawing could not be started.");
+    if (!painted) {
+        file.cancel(error, tr("The drawing could not be started."));
         return false;
     }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        *error = file.errorString();
+    return file.commit(error);
+}
+
+bool renderArea(QGraphicsScene* scene, const QRectF& r, const QString& fileName,
+                const StripFiller& fill, int dpi, QString* note, QString* error)
+{
+    QString ignored;
+    if (!error)
+        error = &ignored;
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (!isImageSuffixSupported(suffix)) {
+        *error = tr("Unsupported image format \"%1\".").arg(suffix);
         return false;
     }
-    return true;
+    // Damaged geometry (an infinite or NaN coordinate) has no picture.
+    if (!qIsFinite(r.left()) || !qIsFinite(r.top()) || !qIsFinite(r.width()) ||
+        !qIsFinite(r.height())) {
+        *error = tr("The drawing has no finite extent (damaged coordinates).");
+        return false;
+    }
+    if (isVectorSuffix(suffix))
+        return renderVector(scene, r, fileName, suffix, fill, error);
+    return renderRaster(scene, r, fileName, suffix, fill, dpi, note, error);
 }
 
 } // namespace
 
-double sceneImageScale(const QSizeF& size)
+double sceneImageScale(const QSizeF& size, double pixelsPerUnit)
 {
-    const int longer = int(qMax(size.width(), size.height()));
-    double scale = longer == 0 ? 2.0 : qMin(2.0, double(MaxImageSide) / longer);
+    // Truncated, but as a double: a damaged drawing may be wider than any int.
+    const double longer = std::floor(qMax(size.width(), size.height()));
+    double scale = longer < 1 ? pixelsPerUnit : qMin(pixelsPerUnit, double(MaxImageSide) / longer);
     const double area = size.width() * size.height();
     if (area * scale * scale > double(MaxImagePixels))
         scale = std::sqrt(double(MaxImagePixels) / area);
     return scale;
 }
 
-QSize sceneImageSize(const QSizeF& size)
+QSize sceneImageSize(const QSizeF& size, double pixelsPerUnit)
 {
-    const double scale = sceneImageScale(size);
-    return QSize(qMax(1, int(size.width() * scale)), qMax(1, int(size.height() * scale)));
+    const double scale = sceneImageScale(size, pixelsPerUnit);
+    const auto pixels = [](double length) {
+        return int(qBound(1.0, length, double(MaxImageSide)));
+    };
+    return QSize(pixels(size.width() * scale), pixels(size.height() * scale));
 }
 
 void trimBorder(QImage& image, QRgb colour)
@@ -244,29 +449,20 @@ void trimBorder(QImage& image, QRgb colour)
 
 bool isImageSuffixSupported(const QString& suffix)
 {
-    static const QStringList suffixes{"png", "jpg", "jpeg", "bmp", "svg", "pdf"};
+    static const QStringList suffixes{"png", "jpg", "jpeg", "bmp", "tif", "tiff", "svg", "pdf"};
     return suffixes.contains(suffix);
 }
 
-bool renderSceneToFile(QGraphicsScene* scene, const QString& fileName, QString* error)
+bool renderSceneToFile(QGraphicsScene* scene, const QString& fileName, QString* error, int dpi,
+                       QString* note)
 {
-    return renderStripsToFile(scene, scene->itemsBoundingRect(), fileName, {}, error);
+    return renderArea(scene, scene->itemsBoundingRect(), fileName, {}, dpi, note, error);
 }
 
 bool renderStripsToFile(QGraphicsScene* scene, const QRectF& r, const QString& fileName,
                         const StripFiller& fill, QString* error)
 {
-    QString ignored;
-    if (!error)
-        error = &ignored;
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (!isImageSuffixSupported(suffix)) {
-        *error = tr("Unsupported image format \"%1\".").arg(suffix);
-        return false;
-    }
-    if (isVectorSuffix(suffix))
-        return renderVector(scene, r, fileName, suffix, fill, error);
-    return renderRaster(scene, r, fileName, fill, error);
+    return renderArea(scene, r, fileName, fill, DefaultImageDpi, nullptr, error);
 }
 
 QString askImageFileName(QWidget* parent)

@@ -19,10 +19,16 @@ constexpr int MaxImageSide = 25000;
 // ask for gigabytes (a 25000 x 25000 ARGB image would take 2.5 GB).
 constexpr qint64 MaxImagePixels = 64'000'000;
 
-// The scale from scene units to pixels for a drawing of the given size.
-double sceneImageScale(const QSizeF& size);
+// A scene unit prints as a point: a raster picture at dpi dots per inch has
+// dpi / 72 pixels to the unit. Unless asked otherwise, pictures are drawn at
+// twice the scene size.
+constexpr int DefaultImageDpi = 144;
+
+// The scale from scene units to pixels for a drawing of the given size at
+// pixelsPerUnit, less when the limits above ask for it.
+double sceneImageScale(const QSizeF& size, double pixelsPerUnit = DefaultImageDpi / 72.0);
 // The pixel size of the image of a drawing of the given size (at least 1 x 1).
-QSize sceneImageSize(const QSizeF& size);
+QSize sceneImageSize(const QSizeF& size, double pixelsPerUnit = DefaultImageDpi / 72.0);
 
 // Crops away rows and columns of the image's border that are entirely of
 // colour c, keeping at least one pixel.
@@ -32,10 +38,13 @@ void trimBorder(QImage& image, QRgb colour);
 bool isImageSuffixSupported(const QString& suffix);
 
 // Renders the scene's items to fileName, with the y axis up and cropped to the
-// drawing. The suffix picks the format: PNG (transparent background), JPEG or
-// BMP (white), or SVG and PDF as vector drawings. On failure, returns false
-// and, with error given, says why.
-bool renderSceneToFile(QGraphicsScene* scene, const QString& fileName, QString* error = nullptr);
+// drawing. The suffix picks the format: PNG (transparent background), JPEG,
+// BMP or TIFF (LZW; white), or SVG and PDF as vector drawings. Raster
+// pictures are drawn at dpi and record the resolution they were drawn at;
+// when the size limits lower it, note (when given) says so. On failure,
+// returns false and, with error given, says why.
+bool renderSceneToFile(QGraphicsScene* scene, const QString& fileName, QString* error = nullptr,
+                       int dpi = DefaultImageDpi, QString* note = nullptr);
 
 // Before each strip of a drawing too large to hold as items all at once, puts
 // into the scene what reaches into the band of scene y from low to high;

@@ -1,5 +1,7 @@
 #include "EDGAction.h"
 
+#include "PictureFont.h"
+
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
@@ -41,9 +43,7 @@ void EDGAction::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
         painter->setPen(QPen(m_outlineColor, 1));
     painter->setBrush(m_fillColor);
     painter->drawEllipse(CircleRect);
-    QFont font = painter->font();
-    font.setPixelSize(13);
-    painter->setFont(font);
+    painter->setFont(pictureFont(13));
     painter->setPen(m_labelColor);
     painter->drawText(TextRect, Qt::AlignCenter, m_label);
 }

@@ -43,10 +43,17 @@ void PieceCopyItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QW
 {
     if (m_boundingRect.isEmpty())
         return;
+    showCopiedScene([&](QGraphicsScene* scene) {
+        scene->render(painter, m_boundingRect, m_boundingRect, Qt::IgnoreAspectRatio);
+    });
+}
+
+void PieceCopyItem::showCopiedScene(const std::function<void(QGraphicsScene*)>& draw) const
+{
     OpacityUndo undo;
     if (m_opacityToggled)
         toggleOpacities(m_piece, &undo);
-    m_scene->render(painter, m_boundingRect, m_boundingRect, Qt::IgnoreAspectRatio);
+    draw(m_scene.get());
     undo.apply();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VectorDrawing.h"
+
 #include <QGraphicsItem>
 #include <QList>
 #include <QPainterPath>
@@ -13,7 +15,7 @@ namespace Tessora {
 // input twice, as the rest and as the graft; drawing one built input through
 // two copies keeps the cost of a product linear in its actions, where building
 // the input twice would double it at every relocate of a chain.
-class PieceCopyItem : public QGraphicsItem
+class PieceCopyItem : public QGraphicsItem, public SceneCopy
 {
 public:
     enum
@@ -35,6 +37,7 @@ public:
     QRectF boundingRect() const override { return m_boundingRect; }
     QPainterPath shape() const override { return m_shape; }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    void showCopiedScene(const std::function<void(QGraphicsScene*)>& draw) const override;
 
     // The copy shows the piece's bone images with their opacity toggled, as
     // togglePixmapOpacity() would show a piece built for it alone.

@@ -19,6 +19,18 @@ QString tableOf(ImageExport::Kind kind)
                                                    : QStringLiteral("Manipulation");
 }
 
+// The category name as it is, but never a path: a separator, a control
+// character (a line break would split the name) or a leading dot (a hidden
+// file, or "..") becomes "_".
+QString safeCategory(const QString& category)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[/\\\\\\p{Cc}\\p{Cf}]|^\\."),
+                                           QRegularExpression::UseUnicodePropertiesOption);
+    QString safe = category;
+    safe.replace(unsafe, QStringLiteral("_"));
+    return safe;
+}
+
 } // namespace
 
 const QStringList& ImageExport::pictureEndings()
@@ -49,7 +61,7 @@ QString ImageExport::plainFileBase(const QString& category, const QString& name)
                                             QRegularExpression::UseUnicodePropertiesOption);
     QString safe = name;
     safe.replace(nonWord, QStringLiteral("_"));
-    return category + QLatin1Char('_') + safe;
+    return safeCategory(category) + QLatin1Char('_') + safe;
 }
 
 void ImageExport::assignFileNames(QList<Element>& elements)

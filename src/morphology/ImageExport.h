@@ -76,7 +76,8 @@ public:
     static QList<Element> elements(DB* db, Kind kind);
 
     // CATEGORY_NAME with every non-word character of the name made "_"; the
-    // category name is kept as it is.
+    // category name is kept as it is but for what would make it a path or
+    // split it (separators, control characters, a leading dot), made "_".
     static QString plainFileBase(const QString& category, const QString& name);
 
     // Sets every element's fileBase: its plain name unless an earlier element

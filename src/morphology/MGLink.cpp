@@ -145,12 +145,10 @@ void MGLink::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QW
         painter->drawLine(line);
     painter->drawEllipse(Circle);
 
-    QFont font = painter->font();
-    font.setPixelSize(13);
-    painter->setFont(font);
     const int wrap = m_caption.contains(QLatin1Char(' ')) ? Qt::TextWordWrap : Qt::TextWrapAnywhere;
     MGStyle::drawUprightText(painter, CaptionRect, m_caption,
-                             m_link->side() ? QColor(0, 128, 0) : QColor(255, 0, 0), wrap);
+                             m_link->side() ? QColor(0, 128, 0) : QColor(255, 0, 0), wrap,
+                             MGStyle::LinkCaptionPixels);
 }
 
 QVariant MGLink::itemChange(GraphicsItemChange change, const QVariant& value)

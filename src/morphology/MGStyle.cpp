@@ -1,5 +1,7 @@
 #include "MGStyle.h"
 
+#include "PictureFont.h"
+
 #include <QGraphicsItem>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
@@ -14,10 +16,11 @@ QPen outlinePen(const QColor& colour, const QStyleOptionGraphicsItem* option)
 }
 
 void drawUprightText(QPainter* painter, const QRectF& rect, const QString& text,
-                     const QColor& colour, int flags)
+                     const QColor& colour, int flags, int pixelSize)
 {
     painter->save();
     painter->scale(1, -1);
+    painter->setFont(pictureFont(pixelSize));
     painter->setPen(colour);
     const QRectF mirrored(rect.left(), -rect.bottom(), rect.width(), rect.height());
     painter->drawText(mirrored, Qt::AlignCenter | flags, text);

@@ -16,29 +16,58 @@ namespace Tessora {
 
 namespace {
 
-bool drawMorphologyGraph(DBElement* element, const QString& fileName, QString* error)
+// Where and how a picture is written.
+struct Output
+{
+    const QString& fileName;
+    QString* error;
+    int dpi;
+    QString* note;
+};
+
+bool render(QGraphicsScene* scene, const Output& out)
+{
+    return renderSceneToFile(scene, out.fileName, out.error, out.dpi, out.note);
+}
+
+bool drawMorphologyGraph(DBElement* element, const Output& out)
 {
     MorphoGraphView view(static_cast<Morphology*>(element), nullptr);
-    return renderSceneToFile(view.scene(), fileName, error);
+    return render(view.scene(), out);
 }
 
-bool drawMorphologyCartoon(DBElement* element, const QString& fileName, QString* error)
+bool drawMorphologyCartoon(DBElement* element, const Output& out)
 {
     MorphologyView view(static_cast<Morphology*>(element), nullptr);
-    return renderSceneToFile(view.scene(), fileName, error);
+    return render(view.scene(), out);
 }
 
-bool drawManipulationGraph(DBElement* element, const QString& fileName, QString* error)
+// A manipulation without its root action (a damaged file) has no picture; a
+// blank one would pass for a drawing.
+bool hasRoot(DBElement* element, QString* error)
 {
+    if (static_cast<Manipulation*>(element)->rootAction())
+        return true;
+    *error = QCoreApplication::translate("ElementPictures",
+                                         "The manipulation has no root action to draw.");
+    return false;
+}
+
+bool drawManipulationGraph(DBElement* element, const Output& out)
+{
+    if (!hasRoot(element, out.error))
+        return false;
     QGraphicsScene scene;
     drawActionGraph(&scene, static_cast<Manipulation*>(element)->rootAction());
-    return renderSceneToFile(&scene, fileName, error);
+    return render(&scene, out);
 }
 
-bool drawManipulationProduct(DBElement* element, const QString& fileName, QString* error)
+bool drawManipulationProduct(DBElement* element, const Output& out)
 {
+    if (!hasRoot(element, out.error))
+        return false;
     ManipulationView view(static_cast<Manipulation*>(element), nullptr);
-    return renderSceneToFile(view.scene(), fileName, error);
+    return render(view.scene(), out);
 }
 
 // What differs between the kinds, indexed by ImageExport::Kind.
@@ -47,8 +76,8 @@ struct KindPictures
     const char* table;
     const char* missing;
     std::unique_ptr<DBElement> (*load)(int id, DB* db);
-    bool (*graph)(DBElement* element, const QString& fileName, QString* error);
-    bool (*cartoon)(DBElement* element, const QString& fileName, QString* error);
+    bool (*graph)(DBElement* element, const Output& out);
+    bool (*cartoon)(DBElement* element, const Output& out);
 };
 
 const KindPictures Kinds[] = {
@@ -91,14 +120,22 @@ bool ElementPictures::draw(const QString& ending, const QString& fileName, QStri
 {
     const KindPictures& kind = kindPictures(m_kind);
     const auto drawPicture = ending == QLatin1String("graph") ? kind.graph : kind.cartoon;
-    return drawPicture(m_element.get(), fileName, error);
+    QString note;
+    const bool drawn = drawPicture(m_element.get(), {fileName, error, m_dpi, &note});
+    if (!note.isEmpty())
+        m_notes.append(fileName + QStringLiteral(": ") + note);
+    return drawn;
 }
 
 bool ElementPictures::drawOne(DB* db, ImageExport::Kind kind, int id, const QString& ending,
-                              const QString& fileName, QString* error)
+                              const QString& fileName, QString* error, int dpi, QStringList* notes)
 {
     ElementPictures pictures(db, kind);
-    return pictures.load(id, error) && pictures.draw(ending, fileName, error);
+    pictures.setDpi(dpi);
+    const bool drawn = pictures.load(id, error) && pictures.draw(ending, fileName, error);
+    if (notes)
+        *notes += pictures.notes();
+    return drawn;
 }
 
 } // namespace Tessora

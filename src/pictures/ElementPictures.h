@@ -1,7 +1,9 @@
 #pragma once
 
 #include "ImageExport.h"
+#include "SceneImage.h"
 
+#include <QStringList>
 #include <memory>
 
 namespace Tessora {
@@ -23,14 +25,23 @@ public:
     bool load(int id, QString* error) override;
     bool draw(const QString& ending, const QString& fileName, QString* error) override;
 
+    // The resolution of raster pictures (see renderSceneToFile).
+    void setDpi(int dpi) { m_dpi = dpi; }
+    // "FILE: what" for every picture the size limits drew at a lower
+    // resolution than asked for.
+    const QStringList& notes() const { return m_notes; }
+
     // Loads the element and draws one picture of it.
     static bool drawOne(DB* db, ImageExport::Kind kind, int id, const QString& ending,
-                        const QString& fileName, QString* error);
+                        const QString& fileName, QString* error, int dpi = DefaultImageDpi,
+                        QStringList* notes = nullptr);
 
 private:
     DB* m_db;
     ImageExport::Kind m_kind;
     std::unique_ptr<DBElement> m_element;
+    int m_dpi = DefaultImageDpi;
+    QStringList m_notes;
 };
 
 } // namespace Tessora

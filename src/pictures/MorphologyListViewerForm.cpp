@@ -7,6 +7,7 @@
 #include "Morphology.h"
 #include "MorphologyCartoon.h"
 #include "MorphologyItem.h"
+#include "PictureFont.h"
 #include "SceneImage.h"
 #include "ZoomGraphicsView.h"
 
@@ -45,11 +46,10 @@ constexpr int MaxBuiltRows = 200;
 // is stroked 2 wide around the tissues.
 constexpr double OutlineSpill = 2;
 
+// Arial, 16 points bold as a screen shows it (96 dpi), in pixels.
 QFont captionFont()
 {
-    QFont font(QStringLiteral("Arial"), 16);
-    font.setBold(true);
-    return font;
+    return pictureFont(21, true, QStringLiteral("Arial"));
 }
 
 struct Pictures

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <memory>
 
@@ -97,6 +98,54 @@ private slots:
                  (QStringList{"Salamander_Graft.cart.png", "Salamander_Graft.graph.png"}));
     }
 
+    // A disk that fills up: the pictures written whole are counted and kept,
+    // every other one is one line on stderr and leaves no file. The child's
+    // file size limit (SIGXFSZ ignored) stands in for the full disk.
+    void fullDiskCountsOnlyWholePictures()
+    {
+        QTemporaryDir dir;
+        const QString out = dir.filePath("full");
+        QString output, err;
+        QCOMPARE(Test::runProgram("bash",
+                                  {"-c", "ulimit -f 1; trap '' XFSZ; exec \"$0\" \"$@\"",
+                                   TESSORA_CLI, "export-images", m_path, out, "--morphologies"},
+                                  &output, &err),
+                 1);
+        const QStringList written = filesIn(out);
+        QVERIFY(!written.isEmpty() && written.size() < 6);
+        QVERIFY2(output.endsWith(QStringLiteral("%1 image%2 written to %3\n")
+                                     .arg(written.size())
+                                     .arg(written.size() == 1 ? "" : "s")
+                                     .arg(QDir::toNativeSeparators(out))),
+                 qPrintable(output));
+        for (const QString& name : written)
+            QVERIFY2(!QImage(QDir(out).filePath(name)).isNull(), qPrintable(name));
+        const QStringList lines = err.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 6 - written.size());
+        for (const QString& line : lines)
+            QVERIFY2(line.startsWith("tessora-cli: cannot write"), qPrintable(line));
+        QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden).size(), written.size());
+    }
+
+    // A category named to climb out of the folder writes inside it.
+    void hostileCategoryStaysInsideTheFolder()
+    {
+        QTemporaryDir dir;
+        const QString library = dir.filePath("hostile.ldb");
+        QVERIFY(QFile::copy(m_path, library));
+        QVERIFY(Test::execStatements(library,
+                                     {"UPDATE Category SET Name = '../escaped' WHERE Id = 1"}));
+        const QString out = dir.filePath("inside/out");
+        QString err;
+        QCOMPARE(Test::runCli({"export-images", library, out, "--morphologies"}, nullptr, &err), 0);
+        QCOMPARE(err, QString());
+        QCOMPARE(QDir(dir.filePath("inside")).entryList(QDir::Files), QStringList());
+        const QStringList written = filesIn(out);
+        QCOMPARE(written.size(), 6);
+        for (const QString& name : written)
+            QVERIFY2(name.startsWith("_._escaped_"), qPrintable(name));
+    }
+
     void vectorFormats_data()
     {
         QTest::addColumn<QString>("format");
@@ -139,7 +188,7 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");
         QTest::newRow("format") << QStringList{"--format", "gif"}
-                                << "tessora-cli: unknown image format (use png, svg or pdf): gif\n";
+                                << "tessora-cli: unknown image format (use png, tif, svg or pdf): gif\n";
         QTest::newRow("folder is a file")
             << QStringList{} << "tessora-cli: cannot make the folder %1\n";
     }

@@ -15,7 +15,9 @@
 #include <QFile>
 #include <QGraphicsScene>
 #include <QSvgRenderer>
+#include <QXmlStreamReader>
 #include <memory>
+#include <unistd.h>
 
 using namespace Tessora;
 
@@ -34,6 +36,14 @@ private slots:
     void drawsManipulationGraphAndProduct();
     void failuresSayWhyInOneLine_data();
     void failuresSayWhyInOneLine();
+    void outputsNeverReplaceAnInput_data();
+    void outputsNeverReplaceAnInput();
+    void aFailedWriteLeavesNoFile_data();
+    void aFailedWriteLeavesNoFile();
+    void resolutionScalesAndIsRecorded();
+    void tiffIsReadByAnotherReader();
+    void svgTitleIsEscaped_data();
+    void svgTitleIsEscaped();
 
 private:
     QTemporaryDir m_dir;
@@ -207,6 +217,179 @@ void RenderCommandTest::failuresSayWhyInOneLine()
     QCOMPARE(output, QString());
     if (!out.isEmpty())
         QVERIFY(!QFile::exists(outDir.filePath(out)));
+}
+
+// The library, reached by any path, and a file another picture of the same
+// run writes, are refused before anything is drawn; so is an option given
+// twice, where the last one would silently win.
+void RenderCommandTest::outputsNeverReplaceAnInput_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("library as output") << QStringList{"--graph", "LIB"} << "is the library itself";
+    QTest::newRow("through a symbolic link")
+        << QStringList{"--graph", "OUT/symlink.png"} << "is the library itself";
+    QTest::newRow("through a hard link")
+        << QStringList{"--cartoon", "OUT/hardlink.png"} << "is the library itself";
+    QTest::newRow("two pictures, one file")
+        << QStringList{"--graph", "OUT/a.png", "--cartoon", "OUT/a.png"}
+        << "--graph and --cartoon name the same file";
+    QTest::newRow("one file by two paths")
+        << QStringList{"--graph", "OUT/a.png", "--cartoon", "OUT/sub/../a.png"}
+        << "name the same file";
+    QTest::newRow("repeated picture option")
+        << QStringList{"--graph", "OUT/a.png", "--graph", "OUT/b.png"}
+        << "--graph is given more than once";
+    QTest::newRow("repeated element option")
+        << QStringList{"--morphology", "ID", "--graph", "OUT/a.png"}
+        << "--morphology is given more than once";
+}
+
+void RenderCommandTest::outputsNeverReplaceAnInput()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QTemporaryDir outDir;
+    QVERIFY(QDir(outDir.path()).mkdir("sub"));
+    QTemporaryDir libDir;
+    const QString library = libDir.filePath("lib.ldb");
+    QVERIFY(QFile::copy(m_path, library));
+    QVERIFY(QFile::link(library, outDir.filePath("symlink.png")));
+    QCOMPARE(::link(QFile::encodeName(library).constData(),
+                    QFile::encodeName(outDir.filePath("hardlink.png")).constData()),
+             0);
+    const QByteArray before = Test::fileContents(library);
+    for (QString& argument : arguments) {
+        argument.replace("LIB", library).replace("OUT", outDir.path());
+        if (argument == "ID")
+            argument = QString::number(m_id);
+    }
+    QString err;
+    QCOMPARE(Test::runCli(QStringList{"render", library, "--morphology", QString::number(m_id)} +
+                              arguments,
+                          nullptr, &err),
+             1);
+    QVERIFY2(err.contains(message), qPrintable(err));
+    QCOMPARE(err.count('\n'), 1);
+    QCOMPARE(Test::fileContents(library), before);
+    QVERIFY(!QFile::exists(outDir.filePath("a.png")));
+    QVERIFY(!QFile::exists(outDir.filePath("b.png")));
+}
+
+// A disk that fills up while a picture is written: the write fails, the
+// command says so in one line, and no cut-off file is left behind. The file
+// size limit of the child process (SIGXFSZ ignored) stands in for the full
+// disk: every write beyond it fails as it would there.
+void RenderCommandTest::aFailedWriteLeavesNoFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("png") << "full.png";
+    QTest::newRow("svg") << "full.svg";
+    QTest::newRow("pdf") << "full.pdf";
+}
+
+void RenderCommandTest::aFailedWriteLeavesNoFile()
+{
+    QFETCH(QString, name);
+    QTemporaryDir outDir;
+    const QString out = outDir.filePath(name);
+    QString err;
+    const int code = Test::runProgram("bash",
+                                      {"-c", "ulimit -f 2; trap '' XFSZ; exec \"$0\" \"$@\"",
+                                       TESSORA_CLI, "render", m_path, "--morphology",
+                                       QString::number(m_id), "--cartoon", out},
+                                      nullptr, &err);
+    QCOMPARE(code, 1);
+    QVERIFY2(err.startsWith("tessora-cli: cannot write"), qPrintable(err));
+    QCOMPARE(err.count('\n'), 1);
+    QCOMPARE(QDir(outDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A scene unit prints as a point: 300 dpi is 300/72 times the 72 dpi
+// picture in each direction (within a pixel of the smaller picture), and the
+// file says so.
+void RenderCommandTest::resolutionScalesAndIsRecorded()
+{
+    QSize sizes[2];
+    const int dpis[2] = {72, 300};
+    for (int i = 0; i < 2; ++i) {
+        const QString out = m_dir.filePath(QStringLiteral("dpi%1.png").arg(dpis[i]));
+        QString err;
+        QCOMPARE(Test::runCli({"render", m_path, "--morphology", QString::number(m_id), "--cartoon",
+                               out, "--dpi", QString::number(dpis[i])},
+                              nullptr, &err),
+                 0);
+        QCOMPARE(err, QString());
+        const QImage image(out);
+        sizes[i] = image.size();
+        QCOMPARE(qRound(image.dotsPerMeterX() * 0.0254), dpis[i]);
+        QCOMPARE(qRound(image.dotsPerMeterY() * 0.0254), dpis[i]);
+    }
+    // Trimming rounds each picture to whole pixels: one pixel at 72 dpi is
+    // 300/72 at 300.
+    const double slack = 300.0 / 72 + 1;
+    QVERIFY2(qAbs(sizes[1].width() - sizes[0].width() * 300.0 / 72) <= slack &&
+                 qAbs(sizes[1].height() - sizes[0].height() * 300.0 / 72) <= slack,
+             qPrintable(QStringLiteral("72 dpi: %1 x %2, 300 dpi: %3 x %4")
+                            .arg(sizes[0].width())
+                            .arg(sizes[0].height())
+                            .arg(sizes[1].width())
+                            .arg(sizes[1].height())));
+    // Twice the scene size without --dpi, as before.
+    QVERIFY(qAbs(m_cartoon.width() - sizes[0].width() * 2) <= 1);
+    QString err;
+    QCOMPARE(Test::runCli({"render", m_path, "--morphology", QString::number(m_id), "--cartoon",
+                           m_dir.filePath("x.png"), "--dpi", "0"},
+                          nullptr, &err),
+             1);
+    QVERIFY(err.contains("--dpi takes a whole number"));
+}
+
+// The TIFF journals ask for: LZW, with its resolution, read by libtiff's own
+// tool.
+void RenderCommandTest::tiffIsReadByAnotherReader()
+{
+    const QString out = m_dir.filePath("cartoon.tif");
+    QCOMPARE(Test::runCli({"render", m_path, "--morphology", QString::number(m_id), "--cartoon",
+                           out, "--dpi", "300"}),
+             0);
+    QString info;
+    QCOMPARE(Test::runProgram("tiffinfo", {out}, &info), 0);
+    const QImage image(out);
+    QVERIFY(info.contains(
+        QStringLiteral("Image Width: %1 Image Length: %2").arg(image.width()).arg(image.height())));
+    QVERIFY2(info.contains("Compression Scheme: LZW"), qPrintable(info));
+    QVERIFY2(info.contains("Resolution: 300, 300 pixels/inch"), qPrintable(info));
+    QVERIFY(image.width() > 400);
+}
+
+// A file name with XML's special characters becomes the SVG's title as it
+// is, and the file stays XML that other programs read.
+void RenderCommandTest::svgTitleIsEscaped_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::newRow("ampersand") << "Kragl & Tanaka";
+    QTest::newRow("angle brackets") << "a <b> c";
+    QTest::newRow("quotes") << "the \"wild\" type's arm";
+}
+
+void RenderCommandTest::svgTitleIsEscaped()
+{
+    QFETCH(QString, title);
+    const QString out = m_dir.filePath(title + ".svg");
+    QCOMPARE(
+        Test::runCli({"render", m_path, "--morphology", QString::number(m_id), "--cartoon", out}),
+        0);
+    QString err;
+    QCOMPARE(Test::runProgram("xmllint", {"--noout", out}, nullptr, &err), 0);
+    QXmlStreamReader xml(Test::fileContents(out));
+    QString read;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement &&
+            xml.name() == QLatin1String("title"))
+            read = xml.readElementText();
+    QVERIFY(!xml.hasError());
+    QCOMPARE(read, title);
 }
 
 TESSORA_TEST_MAIN(RenderCommandTest)

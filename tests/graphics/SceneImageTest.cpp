@@ -58,6 +58,7 @@ private slots:
     void vectorOutputIsUprightAndCropped();
     void failuresAreReturned_data();
     void failuresAreReturned();
+    void limitsLowerTheResolutionAndSaySo();
     void saveSceneImageAsksAndRemembersDirectory();
     void saveSceneImageReportsWriteError();
 };
@@ -75,6 +76,8 @@ void SceneImageTest::imageSizeFollowsScaleAndBudget_data()
     QTest::newRow("huger square") << QSizeF(50000, 50000) << QSize(8000, 8000);
     QTest::newRow("empty") << QSizeF(0, 0) << QSize(1, 1);
     QTest::newRow("thin line") << QSizeF(0.2, 30) << QSize(1, 60);
+    // Wider than an int holds (a damaged distance): still scaled to the limit.
+    QTest::newRow("beyond int") << QSizeF(3e9, 10) << QSize(25000, 1);
 }
 
 void SceneImageTest::imageSizeFollowsScaleAndBudget()
@@ -189,23 +192,51 @@ void SceneImageTest::vectorOutputIsUprightAndCropped()
 void SceneImageTest::failuresAreReturned_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("png in missing folder") << "missing/a.png";
-    QTest::newRow("svg in missing folder") << "missing/a.svg";
-    QTest::newRow("pdf in missing folder") << "missing/a.pdf";
-    QTest::newRow("unknown suffix") << "a.gif";
-    QTest::newRow("no suffix") << "a";
+    // A coordinate no picture can hold (an infinity from a damaged file).
+    QTest::addColumn<bool>("infinite");
+    QTest::newRow("png in missing folder") << "missing/a.png" << false;
+    QTest::newRow("svg in missing folder") << "missing/a.svg" << false;
+    QTest::newRow("pdf in missing folder") << "missing/a.pdf" << false;
+    QTest::newRow("unknown suffix") << "a.gif" << false;
+    QTest::newRow("no suffix") << "a" << false;
+    QTest::newRow("png of infinite extent") << "a.png" << true;
+    QTest::newRow("svg of infinite extent") << "a.svg" << true;
+    QTest::newRow("pdf of infinite extent") << "a.pdf" << true;
 }
 
 void SceneImageTest::failuresAreReturned()
 {
     QFETCH(QString, name);
+    QFETCH(bool, infinite);
     QTemporaryDir dir;
     QGraphicsScene scene;
     fillDiagonal(scene);
+    if (infinite)
+        scene.addRect(QRectF(0, 0, qInf(), 10), Qt::NoPen, Qt::black);
     QString error;
     QVERIFY(!renderSceneToFile(&scene, dir.filePath(name), &error));
     QVERIFY(!error.isEmpty());
     QVERIFY(!QFile::exists(dir.filePath(name)));
+}
+
+// 30000 units at 144 dpi would be 60000 pixels wide: the picture keeps to
+// 25000 (60 dpi), records that resolution and says so. At 36 dpi it fits.
+void SceneImageTest::limitsLowerTheResolutionAndSaySo()
+{
+    QTemporaryDir dir;
+    QGraphicsScene scene;
+    addSquare(scene, QRectF(0, 0, 30000, 300), Qt::black);
+    QString error, note;
+    QVERIFY(renderSceneToFile(&scene, dir.filePath("wide.png"), &error, 144, &note));
+    QCOMPARE(note, QString("drawn at 60 dpi instead of 144: at 144 dpi the picture would exceed "
+                           "25000 pixels on a side or 64 megapixels"));
+    const QImage image(dir.filePath("wide.png"));
+    QCOMPARE(image.width(), 25000);
+    QCOMPARE(qRound(image.dotsPerMeterX() * 0.0254), 60);
+    note.clear();
+    QVERIFY(renderSceneToFile(&scene, dir.filePath("narrow.png"), &error, 36, &note));
+    QCOMPARE(note, QString());
+    QCOMPARE(QImage(dir.filePath("narrow.png")).width(), 15000);
 }
 
 void SceneImageTest::saveSceneImageAsksAndRemembersDirectory()

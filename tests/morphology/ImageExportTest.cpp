@@ -91,6 +91,20 @@ private slots:
         QTest::newRow("path separators") << "Frog"
                                          << "../x\\y"
                                          << "Frog____x_y";
+        // Categories come from the library too: never a path out of the
+        // folder, a hidden file or a name split by a line break.
+        QTest::newRow("category climbing out") << "../escaped"
+                                               << "Arm"
+                                               << "_._escaped_Arm";
+        QTest::newRow("category with separators") << "a/b\\c"
+                                                  << "Arm"
+                                                  << "a_b_c_Arm";
+        QTest::newRow("category with a line break") << "Sala\nmander\t"
+                                                    << "Arm"
+                                                    << "Sala_mander__Arm";
+        QTest::newRow("hidden category") << ".hidden"
+                                         << "Arm"
+                                         << "_hidden_Arm";
     }
     void plainNameReplacesNonWordCharacters()
     {
