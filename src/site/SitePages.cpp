@@ -43,6 +43,15 @@ QString linkList(DB* db, const SitePage& page, const char* kind, const QString& 
     return QStringLiteral("<ul>\n%1</ul>\n").arg(items);
 }
 
+// A link to the page of a referenced element; a note when the reference
+// leads nowhere (a damaged library).
+QString reference(const SitePage& page, const char* kind, const QVariant& id, const QString& name)
+{
+    if (id.isNull())
+        return QStringLiteral("<span class=\"missing\">(missing)</span>");
+    return page.anchor(SitePages::path(kind, id.toInt()), name);
+}
+
 void section(SitePage& page, const QString& heading, const QString& markup)
 {
     page.append(QStringLiteral("<section>\n"));
@@ -100,20 +109,20 @@ bool SitePages::writeExperiment(int id, QString* error)
     page.heading(1, name);
 
     QString facts;
-    const int publication = experiment.id(5);
-    QString publicationMarkup = page.anchor(path("publications", publication), experiment.text(6));
+    QString publicationMarkup =
+        reference(page, "publications", experiment.value(5), experiment.text(6));
     if (!experiment.value(8).isNull())
         publicationMarkup += QStringLiteral(" (%1)").arg(experiment.value(8).toInt());
     if (!experiment.text(7).trimmed().isEmpty())
         publicationMarkup += QStringLiteral("<br>") + SiteText::webLink(experiment.text(7));
     facts += fact(QStringLiteral("Publication"), publicationMarkup);
-    QString species = page.anchor(path("species", experiment.id(1)), experiment.text(2));
+    QString species = reference(page, "species", experiment.value(1), experiment.text(2));
     if (!experiment.text(9).isEmpty())
         species += QStringLiteral(" (%1)").arg(SiteText::html(experiment.text(9)));
     facts += fact(QStringLiteral("Species"), species);
     const int manipulation = experiment.id(3);
     facts += fact(QStringLiteral("Manipulation"),
-                  page.anchor(path("manipulations", manipulation), experiment.text(4)));
+                  reference(page, "manipulations", experiment.value(3), experiment.text(4)));
     page.append(QStringLiteral("<dl class=\"facts\">\n%1</dl>\n").arg(facts));
 
     QString treatments;
@@ -141,7 +150,7 @@ bool SitePages::writeExperiment(int id, QString* error)
     const QString manipulationName = experiment.text(4);
     section(page, QStringLiteral("Manipulation"),
             QStringLiteral("<p>%1</p>\n<div class=\"figures\">\n%2%3</div>\n")
-                .arg(page.anchor(path("manipulations", manipulation), manipulationName),
+                .arg(reference(page, "manipulations", experiment.value(3), manipulationName),
                      figure(m_figures.image(page, ImageExport::Kind::Manipulations, manipulation,
                                             SiteFigures::Picture::Cartoon,
                                             QStringLiteral("Product of the manipulation ") +

@@ -114,12 +114,12 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("json");
         QTest::newRow("end of script") << "</script><b>"
-                                       << R"("\u003c/script\u003e\u003cb\u003e")";
-        QTest::newRow("quote and backslash") << R"(a"b\c)"
-                                             << R"("a\"b\\c")";
+                                       << "\"\\u003c/script\\u003e\\u003cb\\u003e\"";
+        QTest::newRow("quote and backslash") << "a\"b\\c"
+                                             << "\"a\\\"b\\\\c\"";
         QTest::newRow("line break and ampersand") << "a\n&"
-                                                  << R"("a\u000a\u0026")";
-        QTest::newRow("line separator") << QStringLiteral("a\u2028b") << R"("a\u2028b")";
+                                                  << "\"a\\u000a\\u0026\"";
+        QTest::newRow("line separator") << QStringLiteral("a\u2028b") << "\"a\\u2028b\"";
         QTest::newRow("plain") << QStringLiteral("Limb 10 \u00e9")
                                << QStringLiteral("\"Limb 10 \u00e9\"");
     }
@@ -273,7 +273,7 @@ private slots:
         QVERIFY(exportTo(site).written);
         const QString index = read(site + "/index.html");
         const QRegularExpressionMatch data =
-            QRegularExpression(R"(<script type="application/json" id="site-data">(.*?)</script>)",
+            QRegularExpression("<script type=\"application/json\" id=\"site-data\">(.*?)</script>",
                                QRegularExpression::DotMatchesEverythingOption)
                 .match(index);
         QVERIFY(data.hasMatch());
@@ -338,7 +338,8 @@ private slots:
         QVERIFY(read(site + "/index.html").contains("<title>Atlas</title>"));
         QCOMPARE(Test::runCli({"export-site", m_db.connection().databaseName(), site}, &out, &err),
                  1);
-        QCOMPARE(err, QStringLiteral("%1 holds a website already (use --force to replace it)\n")
+        QCOMPARE(err, QStringLiteral(
+                          "tessora-cli: %1 holds a website already (use --force to replace it)\n")
                           .arg(QDir::toNativeSeparators(site)));
         QCOMPARE(Test::runCli({"export-site", m_db.connection().databaseName(), site, "--force"},
                               &out, &err),

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The exported website of the example library, checked from outside:
 every page parsed by an independent HTML parser (html5lib) without errors,
 every link and image resolving to a file of the site, and the site opened
@@ -222,8 +222,10 @@ def main():
                 check(os.path.exists(os.path.join(site, kind, "%d.html" % id)),
                       "no page for %s %d" % (kind, id))
 
-        species = db.execute("SELECT Name FROM Species WHERE Id IN (SELECT Species FROM "
-                             "Experiment) ORDER BY Id DESC LIMIT 1").fetchone()[0]
+        # The species and the manipulation of the most experiments.
+        species = db.execute("SELECT Species.Name FROM Experiment JOIN Species ON "
+                             "Experiment.Species = Species.Id GROUP BY Species.Id "
+                             "ORDER BY COUNT(*) DESC, Species.Id LIMIT 1").fetchone()[0]
         # The filter keeps the rows with the text in any column the list shows.
         by_species = sorted(row[0] for row in db.execute(
             "SELECT Experiment.Name, Species.Name, Manipulation.Name, Publication.Title "
@@ -235,8 +237,10 @@ def main():
         by_species_part = sorted(row[0] for row in db.execute(
             "SELECT Experiment.Name FROM Experiment JOIN Species ON Experiment.Species = Species.Id "
             "WHERE Species.Name LIKE '%' || ? || '%'", (species_part,)))
-        manipulation = db.execute("SELECT Name FROM Manipulation WHERE Id IN (SELECT Manipulation "
-                                  "FROM Experiment) ORDER BY Id DESC LIMIT 1").fetchone()[0]
+        manipulation = db.execute("SELECT Manipulation.Name FROM Experiment JOIN Manipulation ON "
+                                  "Experiment.Manipulation = Manipulation.Id GROUP BY "
+                                  "Manipulation.Id ORDER BY COUNT(*) DESC, Manipulation.Id "
+                                  "LIMIT 1").fetchone()[0]
         by_manipulation = sorted(row[0] for row in db.execute(
             "SELECT Experiment.Name FROM Experiment JOIN Manipulation ON "
             "Experiment.Manipulation = Manipulation.Id WHERE Manipulation.Name LIKE ?",
@@ -281,6 +285,7 @@ def main():
         check(again == ["Day 1 dose", "day 2 dose", "Day 10 dose"], "a second click gives %s" % again)
         check(sorted(result["filteredBySpecies"]) == by_species,
               "filter by %s: %s, expected %s" % (species, result["filteredBySpecies"], by_species))
+        check(len(by_species_part) > 1 and len(by_manipulation) > 1, "the searches find too little")
         check(sorted(row[0] for row in result["searchBySpecies"]) == by_species_part,
               "search by species: %s" % result["searchBySpecies"])
         check(sorted(row[0] for row in result["searchByManipulation"]) == by_manipulation,
