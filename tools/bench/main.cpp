@@ -635,10 +635,11 @@ int main(int argc, char** argv)
         {QStringLiteral("export"), [&] { bench.exportFigures(); }},
         {QStringLiteral("site"),
          [&] {
-             // Whole exports are timed on a library of a hundredth of the
-             // default size (or the run's own, when smaller); the memory on
-             // the run's own.
-             const double smallScale = std::min(scale, 0.01);
+             // Whole exports are timed on a library of a five-hundredth of
+             // the default size (or the run's own, when smaller), since the
+             // reference draws PNG pictures of up to 64 megapixels; the
+             // memory on the run's own.
+             const double smallScale = std::min(scale, 0.002);
              const QString small =
                  libraryPath(parser.value(cacheOption), seed, smallScale, uniform);
              if (ensureLibrary(small, seed, smallScale, uniform))
