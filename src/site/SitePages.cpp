@@ -81,6 +81,24 @@ SitePages::SitePages(DB* db, const QString& root, const QString& siteTitle,
                 m_usingManipulations[morphology].append(it.key());
 }
 
+QString SitePages::figures(const SitePage& page, ImageExport::Kind kind, int id,
+                           const QString& name) const
+{
+    // The cartoon (a manipulation's product) first: it is what a reader
+    // recognises.
+    const bool morphology = kind == ImageExport::Kind::Morphologies;
+    const QString cartoon = morphology ? QStringLiteral("Cartoon") : QStringLiteral("Product");
+    const QString graph = morphology ? QStringLiteral("Graph") : QStringLiteral("Action graph");
+    const QString of = morphology ? QStringLiteral(" of the morphology ")
+                                  : QStringLiteral(" of the manipulation ");
+    return QStringLiteral("<div class=\"figures\">\n%1%2</div>\n")
+        .arg(figure(m_figures.image(page, kind, id, SiteFigures::Picture::Cartoon,
+                                    cartoon + of + name),
+                    cartoon),
+             figure(m_figures.image(page, kind, id, SiteFigures::Picture::Graph, graph + of + name),
+                    graph));
+}
+
 QString SitePages::path(const char* kind, int id)
 {
     return QStringLiteral("%1/%2.html").arg(QLatin1String(kind)).arg(id);
@@ -147,20 +165,11 @@ bool SitePages::writeExperiment(int id, QString* error)
                                  "<th>End day</th></tr></thead>\n<tbody>\n%1</tbody>\n</table>\n")
                       .arg(treatments));
 
-    const QString manipulationName = experiment.text(4);
-    section(page, QStringLiteral("Manipulation"),
-            QStringLiteral("<p>%1</p>\n<div class=\"figures\">\n%2%3</div>\n")
-                .arg(reference(page, "manipulations", experiment.value(3), manipulationName),
-                     figure(m_figures.image(page, ImageExport::Kind::Manipulations, manipulation,
-                                            SiteFigures::Picture::Cartoon,
-                                            QStringLiteral("Product of the manipulation ") +
-                                                manipulationName),
-                            QStringLiteral("Product")),
-                     figure(m_figures.image(page, ImageExport::Kind::Manipulations, manipulation,
-                                            SiteFigures::Picture::Graph,
-                                            QStringLiteral("Action graph of the manipulation ") +
-                                                manipulationName),
-                            QStringLiteral("Action graph"))));
+    section(
+        page, QStringLiteral("Manipulation"),
+        QStringLiteral("<p>%1</p>\n")
+                .arg(reference(page, "manipulations", experiment.value(3), experiment.text(4))) +
+            figures(page, ImageExport::Kind::Manipulations, manipulation, experiment.text(4)));
 
     QString results;
     SiteRows sets(m_db,
@@ -204,98 +213,94 @@ bool SitePages::writeExperiment(int id, QString* error)
     return page.save(m_root + QLatin1Char('/') + path("experiments", id), error);
 }
 
-bool SitePages::writeManipulation(int id, QString* error)
+// What differs between the pages of the two drawn kinds: their figures, the
+// elements of the other kind they relate to through the action trees, and the
+// experiments they take part in.
+struct DrawnKind
 {
-    SiteRows manipulation(
-        m_db,
-        QStringLiteral("SELECT Manipulation.Name, Category.Name FROM Manipulation "
-                       "LEFT JOIN Category ON Manipulation.Category = Category.Id "
-                       "WHERE Manipulation.Id = ?"),
-        {id});
-    if (!manipulation.next()) {
-        *error = QStringLiteral("No manipulation with Id %1.").arg(id);
+    const char* table;
+    const char* folder;
+    ImageExport::Kind figures;
+    const char* relatedTable;
+    const char* relatedFolder;
+    const char* relatedHeading;
+    const char* experimentsHeading;
+    const char* experiments;
+};
+
+const DrawnKind Manipulations{
+    "Manipulation",
+    "manipulations",
+    ImageExport::Kind::Manipulations,
+    "Morphology",
+    "morphologies",
+    "Morphologies it starts from",
+    "Experiments",
+    "SELECT Id, Name FROM Experiment WHERE Manipulation = ? ORDER BY Name"};
+
+const DrawnKind Morphologies{
+    "Morphology",
+    "morphologies",
+    ImageExport::Kind::Morphologies,
+    "Manipulation",
+    "manipulations",
+    "Manipulations starting from it",
+    "Experiments resulting in it",
+    "SELECT DISTINCT Experiment.Id, Experiment.Name FROM ResultantMorphology INNER JOIN "
+    "ResultSet ON ResultantMorphology.ResultSet = ResultSet.Id INNER JOIN Experiment ON "
+    "ResultSet.Experiment = Experiment.Id WHERE ResultantMorphology.Morphology = ? ORDER BY "
+    "Experiment.Name"};
+
+bool SitePages::writeDrawn(const DrawnKind& kind, int id, QString* error)
+{
+    const QString table = QLatin1String(kind.table);
+    SiteRows element(m_db,
+                     QStringLiteral("SELECT %1.Name, Category.Name FROM %1 LEFT JOIN Category ON "
+                                    "%1.Category = Category.Id WHERE %1.Id = ?")
+                         .arg(table),
+                     {id});
+    if (!element.next()) {
+        *error = QStringLiteral("No %1 with Id %2.").arg(table.toLower()).arg(id);
         return false;
     }
-    const QString name = manipulation.text(0);
+    const QString name = element.text(0);
     SitePage page(m_siteTitle, name, 1);
-    page.append(QStringLiteral("<p class=\"kind\">Manipulation</p>\n"));
+    page.append(QStringLiteral("<p class=\"kind\">%1</p>\n").arg(table));
     page.heading(1, name);
     page.append(QStringLiteral("<dl class=\"facts\">\n%1</dl>\n")
-                    .arg(fact(QStringLiteral("Category"), SiteText::html(manipulation.text(1)))));
-    page.append(
-        QStringLiteral("<div class=\"figures\">\n%1%2</div>\n")
-            .arg(figure(m_figures.image(page, ImageExport::Kind::Manipulations, id,
-                                        SiteFigures::Picture::Cartoon,
-                                        QStringLiteral("Product of the manipulation ") + name),
-                        QStringLiteral("Product")),
-                 figure(m_figures.image(page, ImageExport::Kind::Manipulations, id,
-                                        SiteFigures::Picture::Graph,
-                                        QStringLiteral("Action graph of the manipulation ") + name),
-                        QStringLiteral("Action graph"))));
+                    .arg(fact(QStringLiteral("Category"), SiteText::html(element.text(1)))));
+    page.append(figures(page, kind.figures, id, name));
 
-    QString selected;
-    for (const int morphology : m_usedMorphologies.value(id)) {
-        SiteRows rows(m_db, QStringLiteral("SELECT Name FROM Morphology WHERE Id = ?"),
-                      {morphology});
+    QString related;
+    const QHash<int, QList<int>>& relations = kind.figures == ImageExport::Kind::Manipulations
+                                                  ? m_usedMorphologies
+                                                  : m_usingManipulations;
+    for (const int other : relations.value(id)) {
+        SiteRows rows(m_db,
+                      QStringLiteral("SELECT Name FROM %1 WHERE Id = ?")
+                          .arg(QLatin1String(kind.relatedTable)),
+                      {other});
         if (rows.next())
-            selected += QStringLiteral("<li>%1</li>\n")
-                            .arg(page.anchor(path("morphologies", morphology), rows.text(0)));
+            related += QStringLiteral("<li>%1</li>\n")
+                           .arg(page.anchor(path(kind.relatedFolder, other), rows.text(0)));
     }
-    section(page, QStringLiteral("Morphologies it starts from"),
-            selected.isEmpty() ? QStringLiteral("<p>None.</p>\n")
-                               : QStringLiteral("<ul>\n%1</ul>\n").arg(selected));
-    section(page, QStringLiteral("Experiments"), experimentsUsing(m_db, page, "Manipulation", id));
-    return page.save(m_root + QLatin1Char('/') + path("manipulations", id), error);
+    section(page, QLatin1String(kind.relatedHeading),
+            related.isEmpty() ? QStringLiteral("<p>None.</p>\n")
+                              : QStringLiteral("<ul>\n%1</ul>\n").arg(related));
+    section(page, QLatin1String(kind.experimentsHeading),
+            linkList(m_db, page, "experiments", QLatin1String(kind.experiments), id,
+                     QStringLiteral("None.")));
+    return page.save(m_root + QLatin1Char('/') + path(kind.folder, id), error);
+}
+
+bool SitePages::writeManipulation(int id, QString* error)
+{
+    return writeDrawn(Manipulations, id, error);
 }
 
 bool SitePages::writeMorphology(int id, QString* error)
 {
-    SiteRows morphology(m_db,
-                        QStringLiteral("SELECT Morphology.Name, Category.Name FROM Morphology LEFT "
-                                       "JOIN Category ON Morphology.Category = Category.Id WHERE "
-                                       "Morphology.Id = ?"),
-                        {id});
-    if (!morphology.next()) {
-        *error = QStringLiteral("No morphology with Id %1.").arg(id);
-        return false;
-    }
-    const QString name = morphology.text(0);
-    SitePage page(m_siteTitle, name, 1);
-    page.append(QStringLiteral("<p class=\"kind\">Morphology</p>\n"));
-    page.heading(1, name);
-    page.append(QStringLiteral("<dl class=\"facts\">\n%1</dl>\n")
-                    .arg(fact(QStringLiteral("Category"), SiteText::html(morphology.text(1)))));
-    page.append(
-        QStringLiteral("<div class=\"figures\">\n%1%2</div>\n")
-            .arg(figure(m_figures.image(page, ImageExport::Kind::Morphologies, id,
-                                        SiteFigures::Picture::Cartoon,
-                                        QStringLiteral("Cartoon of the morphology ") + name),
-                        QStringLiteral("Cartoon")),
-                 figure(m_figures.image(page, ImageExport::Kind::Morphologies, id,
-                                        SiteFigures::Picture::Graph,
-                                        QStringLiteral("Graph of the morphology ") + name),
-                        QStringLiteral("Graph"))));
-
-    QString using_;
-    for (const int manipulation : m_usingManipulations.value(id)) {
-        SiteRows rows(m_db, QStringLiteral("SELECT Name FROM Manipulation WHERE Id = ?"),
-                      {manipulation});
-        if (rows.next())
-            using_ += QStringLiteral("<li>%1</li>\n")
-                          .arg(page.anchor(path("manipulations", manipulation), rows.text(0)));
-    }
-    section(page, QStringLiteral("Manipulations starting from it"),
-            using_.isEmpty() ? QStringLiteral("<p>None.</p>\n")
-                             : QStringLiteral("<ul>\n%1</ul>\n").arg(using_));
-    section(page, QStringLiteral("Experiments resulting in it"),
-            linkList(m_db, page, "experiments",
-                     QStringLiteral("SELECT DISTINCT Experiment.Id, Experiment.Name FROM "
-                                    "ResultantMorphology INNER JOIN ResultSet ON "
-                                    "ResultantMorphology.ResultSet = ResultSet.Id INNER JOIN "
-                                    "Experiment ON ResultSet.Experiment = Experiment.Id WHERE "
-                                    "ResultantMorphology.Morphology = ? ORDER BY Experiment.Name"),
-                     id, QStringLiteral("None.")));
-    return page.save(m_root + QLatin1Char('/') + path("morphologies", id), error);
+    return writeDrawn(Morphologies, id, error);
 }
 
 bool SitePages::writeTreatment(int id, QString* error)

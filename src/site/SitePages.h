@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ImageExport.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -8,6 +10,8 @@ namespace Tessora {
 
 class DB;
 class SiteFigures;
+class SitePage;
+struct DrawnKind;
 
 // The page of each element of an exported website, read from the library
 // with one small indexed statement per relation, so that the pages stream
@@ -33,12 +37,19 @@ public:
     static QString path(const char* kind, int id);
 
 private:
+    // The page of a morphology or a manipulation.
+    bool writeDrawn(const DrawnKind& kind, int id, QString* error);
+    // An element's two figures side by side.
+    QString figures(const SitePage& page, ImageExport::Kind kind, int id,
+                    const QString& name) const;
+
     DB* m_db;
     QString m_root;
     QString m_siteTitle;
     const SiteFigures& m_figures;
-    const QHash<int, QList<int>>& m_usedMorphologies;
-    // Morphology Id -> the manipulations selecting it.
+    // Manipulation Id -> the morphologies it starts from.
+    const QHash<int, QList<int>> m_usedMorphologies;
+    // Morphology Id -> the manipulations starting from it.
     QHash<int, QList<int>> m_usingManipulations;
 };
 

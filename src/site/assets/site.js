@@ -81,9 +81,21 @@
     return row ? row[column] : null;
   }
 
+  // The lists of a category and a name, grouped by category as the window
+  // shows them.
+  function grouped(folder) {
+    return {
+
+      columns: [
+        { title: "Category", value: (r) => r[1] },
+        { title: "Name", value: (r) => r[2], link: (r) => [folder, r[0]] },
+      ],
+      order: [1, 0],
+    };
+  }
   const kinds = {
     experiments: {
-      folder: "experiments", name: 1,
+
       columns: [
         { title: "Name", value: (r) => r[1], link: (r) => ["experiments", r[0]] },
         { title: "Species", value: (r) => nameOf("species", r[2], 2), link: (r) => ["species", r[2]] },
@@ -92,37 +104,16 @@
       ],
       order: [0],
     },
-    manipulations: {
-      folder: "manipulations", name: 2,
-      columns: [
-        { title: "Category", value: (r) => r[1] },
-        { title: "Name", value: (r) => r[2], link: (r) => ["manipulations", r[0]] },
-      ],
-      order: [1, 0],
-    },
-    morphologies: {
-      folder: "morphologies", name: 2,
-      columns: [
-        { title: "Category", value: (r) => r[1] },
-        { title: "Name", value: (r) => r[2], link: (r) => ["morphologies", r[0]] },
-      ],
-      order: [1, 0],
-    },
+    manipulations: grouped("manipulations"),
+    morphologies: grouped("morphologies"),
     treatments: {
-      folder: "treatments", name: 1,
+
       columns: [{ title: "Name", value: (r) => r[1], link: (r) => ["treatments", r[0]] }],
       order: [0],
     },
-    species: {
-      folder: "species", name: 2,
-      columns: [
-        { title: "Category", value: (r) => r[1] },
-        { title: "Name", value: (r) => r[2], link: (r) => ["species", r[0]] },
-      ],
-      order: [1, 0],
-    },
+    species: grouped("species"),
     publications: {
-      folder: "publications", name: 1,
+
       columns: [
         { title: "Title", value: (r) => r[1], link: (r) => ["publications", r[0]] },
         { title: "URL", value: (r) => r[2], web: true },
