@@ -52,6 +52,24 @@ QString reference(const SitePage& page, const char* kind, const QVariant& id, co
     return page.anchor(SitePages::path(kind, id.toInt()), name);
 }
 
+// The treatment rows of sql (columns Id and name of what they link to, start
+// and end day) as a table whose first column links to the pages in folder.
+QString daysTable(DB* db, const SitePage& page, const QString& sql, int id, const char* folder,
+                  const QString& heading, const QString& none)
+{
+    QString rows;
+    SiteRows found(db, sql, {id});
+    while (found.next())
+        rows += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>\n")
+                    .arg(page.anchor(SitePages::path(folder, found.id(0)), found.text(1)),
+                         number(found.value(2)), number(found.value(3)));
+    if (rows.isEmpty())
+        return QStringLiteral("<p>%1</p>\n").arg(SiteText::html(none));
+    return QStringLiteral("<table>\n<thead><tr><th>%1</th><th>Start day</th><th>End day</th></tr>"
+                          "</thead>\n<tbody>\n%2</tbody>\n</table>\n")
+        .arg(SiteText::html(heading), rows);
+}
+
 void section(SitePage& page, const QString& heading, const QString& markup)
 {
     page.append(QStringLiteral("<section>\n"));
@@ -143,27 +161,16 @@ bool SitePages::writeExperiment(int id, QString* error)
                   reference(page, "manipulations", experiment.value(3), experiment.text(4)));
     page.append(QStringLiteral("<dl class=\"facts\">\n%1</dl>\n").arg(facts));
 
-    QString treatments;
-    SiteRows treatmentRows(
-        m_db,
-        QStringLiteral("SELECT Treatment.Id, Treatment.Name, "
-                       "ExperimentTreatment.StartTime, ExperimentTreatment.EndTime "
-                       "FROM ExperimentTreatment INNER JOIN Treatment ON "
-                       "ExperimentTreatment.Treatment = Treatment.Id WHERE "
-                       "ExperimentTreatment.Experiment = ? ORDER BY "
-                       "ExperimentTreatment.StartTime, ExperimentTreatment.Id"),
-        {id});
-    while (treatmentRows.next())
-        treatments +=
-            QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>\n")
-                .arg(page.anchor(path("treatments", treatmentRows.id(0)), treatmentRows.text(1)),
-                     number(treatmentRows.value(2)), number(treatmentRows.value(3)));
     section(page, QStringLiteral("Treatments"),
-            treatments.isEmpty()
-                ? QStringLiteral("<p>No treatments.</p>\n")
-                : QStringLiteral("<table>\n<thead><tr><th>Treatment</th><th>Start day</th>"
-                                 "<th>End day</th></tr></thead>\n<tbody>\n%1</tbody>\n</table>\n")
-                      .arg(treatments));
+            daysTable(m_db, page,
+                      QStringLiteral("SELECT Treatment.Id, Treatment.Name, "
+                                     "ExperimentTreatment.StartTime, ExperimentTreatment.EndTime "
+                                     "FROM ExperimentTreatment INNER JOIN Treatment ON "
+                                     "ExperimentTreatment.Treatment = Treatment.Id WHERE "
+                                     "ExperimentTreatment.Experiment = ? ORDER BY "
+                                     "ExperimentTreatment.StartTime, ExperimentTreatment.Id"),
+                      id, "treatments", QStringLiteral("Treatment"),
+                      QStringLiteral("No treatments.")));
 
     section(
         page, QStringLiteral("Manipulation"),
@@ -314,25 +321,16 @@ bool SitePages::writeTreatment(int id, QString* error)
     SitePage page(m_siteTitle, name, 1);
     page.append(QStringLiteral("<p class=\"kind\">Treatment</p>\n"));
     page.heading(1, name);
-    QString rows;
-    SiteRows uses(
-        m_db,
-        QStringLiteral("SELECT Experiment.Id, Experiment.Name, ExperimentTreatment.StartTime, "
-                       "ExperimentTreatment.EndTime FROM ExperimentTreatment INNER JOIN "
-                       "Experiment ON ExperimentTreatment.Experiment = Experiment.Id WHERE "
-                       "ExperimentTreatment.Treatment = ? ORDER BY Experiment.Name, "
-                       "ExperimentTreatment.StartTime"),
-        {id});
-    while (uses.next())
-        rows += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td></tr>\n")
-                    .arg(page.anchor(path("experiments", uses.id(0)), uses.text(1)),
-                         number(uses.value(2)), number(uses.value(3)));
     section(page, QStringLiteral("Experiments"),
-            rows.isEmpty()
-                ? QStringLiteral("<p>No experiment refers to it.</p>\n")
-                : QStringLiteral("<table>\n<thead><tr><th>Experiment</th><th>Start day</th>"
-                                 "<th>End day</th></tr></thead>\n<tbody>\n%1</tbody>\n</table>\n")
-                      .arg(rows));
+            daysTable(m_db, page,
+                      QStringLiteral("SELECT Experiment.Id, Experiment.Name, "
+                                     "ExperimentTreatment.StartTime, ExperimentTreatment.EndTime "
+                                     "FROM ExperimentTreatment INNER JOIN Experiment ON "
+                                     "ExperimentTreatment.Experiment = Experiment.Id WHERE "
+                                     "ExperimentTreatment.Treatment = ? ORDER BY Experiment.Name, "
+                                     "ExperimentTreatment.StartTime"),
+                      id, "experiments", QStringLiteral("Experiment"),
+                      QStringLiteral("No experiment refers to it.")));
     return page.save(m_root + QLatin1Char('/') + path("treatments", id), error);
 }
 

@@ -85,7 +85,6 @@
   // shows them.
   function grouped(folder) {
     return {
-
       columns: [
         { title: "Category", value: (r) => r[1] },
         { title: "Name", value: (r) => r[2], link: (r) => [folder, r[0]] },
@@ -95,7 +94,6 @@
   }
   const kinds = {
     experiments: {
-
       columns: [
         { title: "Name", value: (r) => r[1], link: (r) => ["experiments", r[0]] },
         { title: "Species", value: (r) => nameOf("species", r[2], 2), link: (r) => ["species", r[2]] },
@@ -107,13 +105,11 @@
     manipulations: grouped("manipulations"),
     morphologies: grouped("morphologies"),
     treatments: {
-
       columns: [{ title: "Name", value: (r) => r[1], link: (r) => ["treatments", r[0]] }],
       order: [0],
     },
     species: grouped("species"),
     publications: {
-
       columns: [
         { title: "Title", value: (r) => r[1], link: (r) => ["publications", r[0]] },
         { title: "URL", value: (r) => r[2], web: true },
