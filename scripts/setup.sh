@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build
     qt6-base-dev libqt6sql6-sqlite qt6-svg-dev libgl-dev
+    chromium python3-html5lib
     sqlite3 xvfb xauth
     help2man desktop-file-utils appstream shared-mime-info dpkg-dev file
     qt6-image-formats-plugins librsvg2-bin poppler-utils libxml2-utils libtiff-tools

@@ -7,6 +7,7 @@
 #include "MainWindow.h"
 #include "Prompt.h"
 #include "Schema.h"
+#include "SiteExportCommand.h"
 
 #include <QAction>
 #include <QFile>
@@ -66,6 +67,9 @@ void FileCommands::createActions()
         make("importAction", tr("&Import..."), QKeySequence(QStringLiteral("Ctrl+I")),
              tr("Import the experiments of another database into the current database"),
              QStringLiteral("database_add.png"), &FileCommands::importDB);
+    m_exportSiteAction = make("exportSiteAction", tr("Export as &website..."), QKeySequence(),
+                              tr("Write the library as a website that opens in any web browser"),
+                              QStringLiteral("transmit.png"), &FileCommands::exportSite);
 }
 
 void FileCommands::setWritableTest(WritableTest test)
@@ -301,6 +305,11 @@ void FileCommands::vacuumDB()
     else
         Prompt::instance()->critical(m_window, tr("Vacuum error"),
                                      tr("Error during vacuum operation."));
+}
+
+void FileCommands::exportSite()
+{
+    SiteExportCommand::run(m_window, m_db, m_fileName);
 }
 
 void FileCommands::importDB()

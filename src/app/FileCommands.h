@@ -38,6 +38,7 @@ public:
     QAction* closeAction() const { return m_closeAction; }
     QAction* vacuumAction() const { return m_vacuumAction; }
     QAction* importAction() const { return m_importAction; }
+    QAction* exportSiteAction() const { return m_exportSiteAction; }
 
     // Opens path at start-up without a word: a missing, damaged or old file
     // is simply not opened.
@@ -51,6 +52,8 @@ public Q_SLOTS:
     void vacuumDB();
     // Merges the elements of another library file into the open one.
     void importDB();
+    // Writes the open library as a website.
+    void exportSite();
     // The open file turned out to be damaged: say so and close it.
     void databaseCorrupted();
 
@@ -92,6 +95,7 @@ private:
     QAction* m_closeAction = nullptr;
     QAction* m_vacuumAction = nullptr;
     QAction* m_importAction = nullptr;
+    QAction* m_exportSiteAction = nullptr;
 };
 
 } // namespace Tessora

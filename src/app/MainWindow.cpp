@@ -141,6 +141,7 @@ void MainWindow::createMenus()
     fileMenu->addSeparator();
     fileMenu->addAction(m_fileCommands->vacuumAction());
     fileMenu->addAction(m_fileCommands->importAction());
+    fileMenu->addAction(m_fileCommands->exportSiteAction());
     fileMenu->addSeparator();
     fileMenu->addAction(m_exitAction);
 
@@ -215,10 +216,11 @@ void MainWindow::showLibrary()
 {
     const QString file = fileName();
     const bool open = !file.isEmpty();
-    for (QAction* action : {m_fileCommands->saveAsAction(), m_fileCommands->closeAction(),
-                            m_fileCommands->vacuumAction(), m_fileCommands->importAction(),
-                            m_deleteAllExperimentsAction, m_deleteAllExpAndManipulationsAction,
-                            m_deleteAllAction, m_exportCsvAction})
+    for (QAction* action :
+         {m_fileCommands->saveAsAction(), m_fileCommands->closeAction(),
+          m_fileCommands->vacuumAction(), m_fileCommands->importAction(),
+          m_fileCommands->exportSiteAction(), m_deleteAllExperimentsAction,
+          m_deleteAllExpAndManipulationsAction, m_deleteAllAction, m_exportCsvAction})
         action->setEnabled(open);
 
     if (!open) {

@@ -79,5 +79,6 @@ int runList(const QStringList& arguments);
 int runRender(const QStringList& arguments);
 int runImport(const QStringList& arguments);
 int runExportImages(const QStringList& arguments);
+int runExportSite(const QStringList& arguments);
 
 } // namespace Tessora::Cli

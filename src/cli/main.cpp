@@ -22,6 +22,7 @@ const CliCommand Commands[] = {
     {"import", "Merge the elements of another library into a library.", runImport},
     {"export-images", "Save the pictures of every morphology and manipulation into a folder.",
      runExportImages, true},
+    {"export-site", "Write a library as a static website into a folder.", runExportSite, true},
 };
 
 const CliCommand* findCommand(const QString& name)

@@ -204,6 +204,7 @@ private Q_SLOTS:
     void closeDatabase();
     void vacuum();
     void vacuumFailure();
+    void exportSite();
     void databaseCorrupted();
     void statusText_data();
     void statusText();
@@ -234,7 +235,8 @@ void MainWindowTest::verifyNoDatabase(const MainWindow& window)
     QCOMPARE(statusLabelText(window), QString("No database opened"));
     QVERIFY(!window.db()->isOpen());
     QVERIFY(!window.tabWidget()->isEnabled());
-    for (const char* name : {"saveAsAction", "closeAction", "vacuumAction", "importAction"})
+    for (const char* name :
+         {"saveAsAction", "closeAction", "vacuumAction", "importAction", "exportSiteAction"})
         QVERIFY2(!action(window, name)->isEnabled(), name);
     for (const char* name : {"newAction", "openAction", "exitAction", "aboutAction", "helpAction"})
         QVERIFY2(action(window, name)->isEnabled(), name);
@@ -247,8 +249,9 @@ void MainWindowTest::verifyOpen(const MainWindow& window, const QString& path, c
     QVERIFY(window.db()->isOpen());
     QCOMPARE(window.db()->fileName(), path);
     QVERIFY(window.tabWidget()->isEnabled());
-    for (const char* name : {"saveAsAction", "closeAction", "vacuumAction", "importAction",
-                             "newAction", "openAction", "exitAction", "aboutAction", "helpAction"})
+    for (const char* name :
+         {"saveAsAction", "closeAction", "vacuumAction", "importAction", "exportSiteAction",
+          "newAction", "openAction", "exitAction", "aboutAction", "helpAction"})
         QVERIFY2(action(window, name)->isEnabled(), name);
 }
 
@@ -286,6 +289,10 @@ void MainWindowTest::actions_data()
         << "&Import..." << QKeySequence("Ctrl+I")
         << "Import the experiments of another database into the current database"
         << "database_add.png";
+    QTest::newRow("export site") << "exportSiteAction"
+                                 << "Export as &website..." << QKeySequence()
+                                 << "Write the library as a website that opens in any web browser"
+                                 << "transmit.png";
     QTest::newRow("exit") << "exitAction"
                           << "Exit" << QKeySequence("Alt+F4") << "Exit the application"
                           << "door_in.png";
@@ -350,9 +357,10 @@ void MainWindowTest::menus()
             result << (entry->isSeparator() ? QString("---") : entry->text());
         return result;
     };
-    QCOMPARE(texts("fileMenu"), QStringList({"&New database...", "&Open database...",
-                                             "&Save database as...", "&Close database", "---",
-                                             "&Vacuum database", "&Import...", "---", "Exit"}));
+    QCOMPARE(texts("fileMenu"),
+             QStringList({"&New database...", "&Open database...", "&Save database as...",
+                          "&Close database", "---", "&Vacuum database", "&Import...",
+                          "Export as &website...", "---", "Exit"}));
     QCOMPARE(texts("helpMenu"), QStringList({"View online help", "---", "&About"}));
     QCOMPARE(texts("toolsMenu"),
              QStringList({"Morphology list viewer", "Save all manipulation images",
@@ -594,6 +602,26 @@ void MainWindowTest::damagedOldFileIsNotUpgraded()
     verifyNoDatabase(*window);
     window.reset();
     QCOMPARE(Test::fileContents(path), before);
+}
+
+// The File menu's website export works on the open library and is named
+// after its file.
+void MainWindowTest::exportSite()
+{
+    QTemporaryDir dir;
+    const QString path = Test::createLibrary(dir, "atlas.ldb");
+    Window window = start(path);
+    QCOMPARE(window->fileName(), path);
+    prompt->stringAnswers << dir.filePath("site") << std::nullopt;
+    action(*window, "exportSiteAction")->trigger();
+    // The title offered is the file's name; cancelling it writes nothing.
+    QCOMPARE(prompt->last().initial, QString("atlas"));
+    QVERIFY(!QFileInfo::exists(dir.filePath("site")));
+
+    prompt->stringAnswers << dir.filePath("site") << QString("Atlas");
+    action(*window, "exportSiteAction")->trigger();
+    QCOMPARE(prompt->last().title, QString("Export as website"));
+    QVERIFY(Test::fileContents(dir.filePath("site/index.html")).contains("<title>Atlas</title>"));
 }
 
 void MainWindowTest::incompleteLibraryIsNotOpened()

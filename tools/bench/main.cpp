@@ -6,6 +6,7 @@
 #include "ElementListWidget.h"
 #include "Experiment.h"
 #include "ExportBench.h"
+#include "SiteBench.h"
 #include "Figure.h"
 #include "HeapTuning.h"
 #include "ImportBench.h"
@@ -75,6 +76,7 @@ public:
     void importFigures(const QString& smallLibrary);
     void productFigures();
     void exportFigures();
+    void siteFigures(const QString& smallLibrary);
 
     const QList<Figure>& figures() const { return m_figures; }
 
@@ -464,6 +466,13 @@ void BenchRun::exportFigures()
         add(figure);
 }
 
+void BenchRun::siteFigures(const QString& smallLibrary)
+{
+    for (const Figure& figure : Bench::siteFigures(
+             smallLibrary, m_file, QFileInfo(m_file).absolutePath() + QStringLiteral("/site-work")))
+        add(figure);
+}
+
 void dropPlatformNoise(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (message.contains(QLatin1String("propagateSizeHints")))
@@ -543,6 +552,11 @@ int main(int argc, char** argv)
         QStringLiteral("viewer-probe"),
         QStringLiteral("Internal: measure the morphology list viewer's memory."),
         QStringLiteral("FILE"));
+    const QCommandLineOption siteProbeOption(
+        QStringList{QStringLiteral("site-probe")},
+        QStringLiteral("Internal: measure a website export's memory (FILE, then the folder as "
+                       "the first argument)."),
+        QStringLiteral("FILE"));
     const QCommandLineOption generateOption(
         QStringLiteral("generate"),
         QStringLiteral("Only write a generated library of the given scale to FILE (which must not "
@@ -552,7 +566,7 @@ int main(int argc, char** argv)
         QStringLiteral("only"),
         QStringLiteral(
             "Only the comma-separated groups of figures named (list, search, tree, load, "
-            "save, memory, import, product, export)."),
+            "save, memory, import, product, export, site)."),
         QStringLiteral("GROUPS"));
     const QCommandLineOption uniformOption(
         QStringLiteral("uniform-references"),
@@ -560,13 +574,16 @@ int main(int argc, char** argv)
                        "uniformly, instead of mostly from the \"Wild Type\" ones and a few "
                        "popular ones."));
     parser.addOptions({seedOption, scaleOption, quickOption, jsonOption, cacheOption, probeOption,
-                       viewerProbeOption, generateOption, onlyOption, uniformOption});
+                       viewerProbeOption, siteProbeOption, generateOption, onlyOption,
+                       uniformOption});
     parser.process(app);
 
     if (parser.isSet(probeOption))
         return memoryProbe(parser.value(probeOption));
     if (parser.isSet(viewerProbeOption))
         return viewerProbe(parser.value(viewerProbeOption));
+    if (parser.isSet(siteProbeOption))
+        return siteProbe(parser.value(siteProbeOption), parser.positionalArguments().value(0));
 
     const quint64 seed = parser.value(seedOption).toULongLong();
     const bool uniform = parser.isSet(uniformOption);
@@ -617,6 +634,18 @@ int main(int argc, char** argv)
          }},
         {QStringLiteral("product"), [&] { bench.productFigures(); }},
         {QStringLiteral("export"), [&] { bench.exportFigures(); }},
+        {QStringLiteral("site"),
+         [&] {
+             // Whole exports are timed on a library of a five-hundredth of
+             // the default size (or the run's own, when smaller), since the
+             // reference draws PNG pictures of up to 64 megapixels; the
+             // memory on the run's own.
+             const double smallScale = std::min(scale, 0.002);
+             const QString small =
+                 libraryPath(parser.value(cacheOption), seed, smallScale, uniform);
+             if (ensureLibrary(small, seed, smallScale, uniform))
+                 bench.siteFigures(small);
+         }},
     };
     for (const auto& [group, measure] : groups)
         if (only.isEmpty() || only.contains(group))

@@ -1,0 +1,30 @@
+#include "SiteRows.h"
+
+#include "DB.h"
+
+#include <QSqlQuery>
+
+namespace Tessora {
+
+SiteRows::SiteRows(DB* db, const QString& sql, const QVariantList& values)
+    : m_db(db), m_query(db->acquire(sql, values))
+{
+}
+
+SiteRows::~SiteRows()
+{
+    if (m_query)
+        m_db->release(m_query);
+}
+
+bool SiteRows::next()
+{
+    return m_query && m_query->next();
+}
+
+QVariant SiteRows::value(int column) const
+{
+    return m_query->value(column);
+}
+
+} // namespace Tessora
