@@ -4,9 +4,11 @@
 #include "prompt/TaskProgress.h"
 
 #include <QDir>
+#include <QImageWriter>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
+#include <QThreadPool>
 #include <memory>
 
 namespace Tessora {
@@ -19,7 +21,75 @@ QString tableOf(ImageExport::Kind kind)
                                                    : QStringLiteral("Manipulation");
 }
 
+bool isRasterFormat(const QString& format)
+{
+    static const QStringList raster{"png", "jpg", "jpeg", "bmp"};
+    return raster.contains(format.toLower());
+}
+
+// Encodes one picture at a time on a thread of its own, so that the next
+// picture is drawn meanwhile; each outcome is counted, in order, once the
+// next picture is ready or the export ends. Holding one picture besides the
+// one drawn keeps the memory within twice that of a picture at the limit.
+class PictureWriter
+{
+public:
+    explicit PictureWriter(ImageExport::Report* report) : m_report(report)
+    {
+        m_pool.setMaxThreadCount(1);
+    }
+    ~PictureWriter() { finish(); }
+
+    void start(const QString& fileName, QImage image)
+    {
+        finish();
+        m_job = std::make_unique<Job>();
+        m_job->fileName = fileName;
+        m_job->image = std::move(image);
+        Job* job = m_job.get();
+        m_pool.start([job] {
+            QImageWriter writer(job->fileName);
+            job->written = writer.write(job->image);
+            if (!job->written)
+                job->error = writer.errorString();
+            job->image = QImage();
+        });
+    }
+
+    // Waits for the picture being encoded and counts it.
+    void finish()
+    {
+        m_pool.waitForDone();
+        if (!m_job)
+            return;
+        if (m_job->written)
+            ++m_report->written;
+        else
+            m_report->failures.append({m_job->fileName, m_job->error});
+        m_job.reset();
+    }
+
+private:
+    struct Job
+    {
+        QString fileName;
+        QImage image;
+        bool written = false;
+        QString error;
+    };
+
+    ImageExport::Report* m_report;
+    QThreadPool m_pool;
+    std::unique_ptr<Job> m_job;
+};
+
 } // namespace
+
+QImage ImageExport::Drawer::drawImage(const QString&, bool, QString* error)
+{
+    *error = QStringLiteral("this drawer only writes files");
+    return QImage();
+}
 
 const QStringList& ImageExport::pictureEndings()
 {
@@ -77,6 +147,8 @@ ImageExport::Report ImageExport::run(const QList<Element>& elements, const QStri
                                      TaskProgress* progress)
 {
     Report report;
+    PictureWriter writer(&report);
+    const bool raster = isRasterFormat(format);
     const QDir dir(folder);
     for (qsizetype i = 0; i < elements.size(); ++i) {
         const Element& element = elements.at(i);
@@ -87,10 +159,22 @@ ImageExport::Report ImageExport::run(const QList<Element>& elements, const QStri
             const QString fileName = QDir::toNativeSeparators(dir.filePath(
                 element.fileBase + QLatin1Char('.') + ending + QLatin1Char('.') + format));
             QString error = loadError;
-            if (loaded && drawer->draw(ending, fileName, &error))
+            if (loaded && raster && drawer->drawsImages()) {
+                // Only a name ending in lower-case ".png" gets the
+                // transparent ground, as when a scene is saved as a file.
+                QImage image =
+                    drawer->drawImage(ending, fileName.endsWith(QLatin1String(".png")), &error);
+                if (!image.isNull()) {
+                    writer.start(fileName, std::move(image));
+                    continue;
+                }
+            } else if (loaded && drawer->draw(ending, fileName, &error)) {
+                writer.finish();
                 ++report.written;
-            else
-                report.failures.append({fileName, error});
+                continue;
+            }
+            writer.finish();
+            report.failures.append({fileName, error});
         }
         report.elementsDone = int(i) + 1;
         if (progress) {
@@ -101,6 +185,7 @@ ImageExport::Report ImageExport::run(const QList<Element>& elements, const QStri
             }
         }
     }
+    writer.finish();
     return report;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -58,6 +59,12 @@ public:
         virtual bool load(int id, QString* error) = 0;
         // ending: "graph" or "cart".
         virtual bool draw(const QString& ending, const QString& fileName, QString* error) = 0;
+        // Drawers that can also draw a picture into an image, cropped to the
+        // drawing on a transparent or white ground, let the export encode it
+        // on another thread while they draw the next one.
+        virtual bool drawsImages() const { return false; }
+        // A null image, with error set, when the picture cannot be drawn.
+        virtual QImage drawImage(const QString& ending, bool transparent, QString* error);
     };
 
     struct Report
@@ -87,7 +94,9 @@ public:
     // Draws every element into folder (files named by fileBase, ending and
     // "." + format), in order, setting the progress to each element's index
     // once it is done and stopping after the element during which the user
-    // cancelled. drawers: one per kind, indexed by Kind.
+    // cancelled. drawers: one per kind, indexed by Kind. Raster pictures of
+    // drawers that draw images are encoded on a second thread, one at a
+    // time, while the next picture is drawn.
     static Report run(const QList<Element>& elements, const QString& folder, const QString& format,
                       const QList<Drawer*>& drawers, TaskProgress* progress);
 };

@@ -11,34 +11,66 @@
 
 #include <QCoreApplication>
 #include <QGraphicsScene>
+#include <QPainter>
 
 namespace Tessora {
 
 namespace {
 
-bool drawMorphologyGraph(DBElement* element, const QString& fileName, QString* error)
+// What a picture is done with once its scene is built: written to a file,
+// or drawn into an image.
+using SceneUse = std::function<bool(QGraphicsScene*)>;
+
+bool drawMorphologyGraph(DBElement* element, const SceneUse& use)
 {
     MorphoGraphView view(static_cast<Morphology*>(element), nullptr);
-    return renderSceneToFile(view.scene(), fileName, error);
+    return use(view.scene());
 }
 
-bool drawMorphologyCartoon(DBElement* element, const QString& fileName, QString* error)
+bool drawMorphologyCartoon(DBElement* element, const SceneUse& use)
 {
     MorphologyView view(static_cast<Morphology*>(element), nullptr);
-    return renderSceneToFile(view.scene(), fileName, error);
+    return use(view.scene());
 }
 
-bool drawManipulationGraph(DBElement* element, const QString& fileName, QString* error)
+bool drawManipulationGraph(DBElement* element, const SceneUse& use)
 {
     QGraphicsScene scene;
     drawActionGraph(&scene, static_cast<Manipulation*>(element)->rootAction());
-    return renderSceneToFile(&scene, fileName, error);
+    return use(&scene);
 }
 
-bool drawManipulationProduct(DBElement* element, const QString& fileName, QString* error)
+bool drawManipulationProduct(DBElement* element, const SceneUse& use)
 {
     ManipulationView view(static_cast<Manipulation*>(element), nullptr);
-    return renderSceneToFile(view.scene(), fileName, error);
+    return use(view.scene());
+}
+
+// The scene as renderSceneToFile draws it into a raster file: at the size
+// the image limits allow, upright, cropped to the drawing.
+QImage sceneImage(QGraphicsScene* scene, bool transparent, QString* error)
+{
+    const QRectF drawing = scene->itemsBoundingRect();
+    const QSize size = sceneImageSize(drawing.size());
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        *error = QCoreApplication::translate("SceneImage",
+                                             "Not enough memory for an image of %1 x %2 pixels.")
+                     .arg(size.width())
+                     .arg(size.height());
+        return image;
+    }
+    const QRgb ground = transparent ? qRgba(0, 0, 0, 0) : qRgba(255, 255, 255, 255);
+    image.fill(QColor::fromRgba(ground));
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                           QPainter::SmoothPixmapTransform);
+    painter.translate(0, image.height());
+    painter.scale(1, -1);
+    scene->render(&painter, QRectF(image.rect()), drawing, Qt::KeepAspectRatio);
+    painter.end();
+    trimBorder(image, ground);
+    return image;
 }
 
 // What differs between the kinds, indexed by ImageExport::Kind.
@@ -47,8 +79,8 @@ struct KindPictures
     const char* table;
     const char* missing;
     std::unique_ptr<DBElement> (*load)(int id, DB* db);
-    bool (*graph)(DBElement* element, const QString& fileName, QString* error);
-    bool (*cartoon)(DBElement* element, const QString& fileName, QString* error);
+    bool (*graph)(DBElement* element, const SceneUse& use);
+    bool (*cartoon)(DBElement* element, const SceneUse& use);
 };
 
 const KindPictures Kinds[] = {
@@ -89,9 +121,26 @@ bool ElementPictures::load(int id, QString* error)
 
 bool ElementPictures::draw(const QString& ending, const QString& fileName, QString* error)
 {
+    return drawScene(
+        ending, [&](QGraphicsScene* scene) { return renderSceneToFile(scene, fileName, error); });
+}
+
+QImage ElementPictures::drawImage(const QString& ending, bool transparent, QString* error)
+{
+    QImage image;
+    drawScene(ending, [&](QGraphicsScene* scene) {
+        image = sceneImage(scene, transparent, error);
+        return !image.isNull();
+    });
+    return image;
+}
+
+bool ElementPictures::drawScene(const QString& ending,
+                                const std::function<bool(QGraphicsScene*)>& use)
+{
     const KindPictures& kind = kindPictures(m_kind);
     const auto drawPicture = ending == QLatin1String("graph") ? kind.graph : kind.cartoon;
-    return drawPicture(m_element.get(), fileName, error);
+    return drawPicture(m_element.get(), use);
 }
 
 bool ElementPictures::drawOne(DB* db, ImageExport::Kind kind, int id, const QString& ending,

@@ -2,7 +2,10 @@
 
 #include "ImageExport.h"
 
+#include <functional>
 #include <memory>
+
+class QGraphicsScene;
 
 namespace Tessora {
 
@@ -22,12 +25,17 @@ public:
 
     bool load(int id, QString* error) override;
     bool draw(const QString& ending, const QString& fileName, QString* error) override;
+    bool drawsImages() const override { return true; }
+    QImage drawImage(const QString& ending, bool transparent, QString* error) override;
 
     // Loads the element and draws one picture of it.
     static bool drawOne(DB* db, ImageExport::Kind kind, int id, const QString& ending,
                         const QString& fileName, QString* error);
 
 private:
+    // Builds the scene of one picture and hands it to use.
+    bool drawScene(const QString& ending, const std::function<bool(QGraphicsScene*)>& use);
+
     DB* m_db;
     ImageExport::Kind m_kind;
     std::unique_ptr<DBElement> m_element;
