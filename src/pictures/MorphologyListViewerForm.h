@@ -95,8 +95,6 @@ private:
     void dropRowsBut(SceneRows& rows, const QList<int>& kept);
     void buildRows(SceneRows& rows, const QList<int>& wanted);
     void dropAllRows(SceneRows& rows);
-    void readSettings();
-    void writeSettings();
 
     QAbstractItemView* m_morphologyTable;
     DB* m_db;
