@@ -27,6 +27,8 @@ ElementListWidget::ElementListWidget(const ListKind& kind, DB* db, QWidget* pare
     : QWidget(parent), m_kind(kind), m_editor(ElementEditor::of(kind.index)), m_db(db),
       m_view(new DataTableView(this))
 {
+    // The columns are sized once the tab has hidden those it does not show.
+    m_view->setFitsNumberColumnsOnShow(false);
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ElementListWidget::selectionChanged);
     if (m_kind.urlColumn >= 0) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <tuple>
+#include <vector>
 
 namespace Tessora {
 
@@ -31,6 +32,15 @@ std::unique_ptr<QSqlQuery> run(const DB* db, const QString& sql)
     return std::unique_ptr<QSqlQuery>(db->exec(sql));
 }
 
+// The Id in a column, as toInt() reads it (NULL reads as 0). SQLite hands
+// integers over as 64-bit values: taken as such, they skip the general
+// conversion toInt() goes through, which costs more than reading the row.
+int idAt(const QSqlQuery& row, int column)
+{
+    const QVariant value = row.value(column);
+    return value.metaType().id() == QMetaType::LongLong ? int(value.toLongLong()) : value.toInt();
+}
+
 } // namespace
 
 ActionTreeWalk::ActionTreeWalk(const DB* db)
@@ -49,28 +59,30 @@ void ActionTreeWalk::read(const DB* db)
     while (db->next(*rows)) {
         References references;
         for (int kind = 0; kind < KindCount; ++kind)
-            references[kind] = rows->value(kind + 1).toInt();
-        m_actions.insert(rows->value(0).toInt(), references);
+            references[kind] = idAt(*rows, kind + 1);
+        m_actions.insert(idAt(*rows, 0), references);
     }
     rows = run(db, QStringLiteral("SELECT Id, Morphology FROM MorphologyAction"));
     while (db->next(*rows))
-        m_selectedMorphology.insert(rows->value(0).toInt(), rows->value(1).toInt());
+        m_selectedMorphology.insert(idAt(*rows, 0), idAt(*rows, 1));
     for (const SingleInputTable& single : SingleInputTables) {
         rows = run(db, QStringLiteral("SELECT Id, FromAction FROM ") + single.table);
         while (db->next(*rows))
-            m_fromAction[single.kind].insert(rows->value(0).toInt(), rows->value(1).toInt());
+            m_fromAction[single.kind].insert(idAt(*rows, 0), idAt(*rows, 1));
     }
     rows = run(db, QStringLiteral("SELECT Id, FromAction1, FromAction2 FROM JoinAction"));
     while (db->next(*rows))
-        m_joinInputs.insert(rows->value(0).toInt(),
-                            {rows->value(1).toInt(), rows->value(2).toInt()});
+        m_joinInputs.insert(idAt(*rows, 0), {idAt(*rows, 1), idAt(*rows, 2)});
     rows = run(db, QStringLiteral("SELECT Id, RootAction FROM Manipulation ORDER BY Id"));
     while (db->next(*rows))
-        m_manipulations.append({rows->value(0).toInt(), rows->value(1).toInt()});
+        m_manipulations.append({idAt(*rows, 0), idAt(*rows, 1)});
     rows = run(db, QStringLiteral("SELECT Id FROM Morphology ORDER BY Id"));
     while (db->next(*rows))
-        m_morphologies.append(rows->value(0).toInt());
+        m_morphologies.append(idAt(*rows, 0));
+}
 
+ActionTreeWalk::UpLinks ActionTreeWalk::upLinks() const
+{
     // Where an action has several consumers of a kind (only a damaged file
     // has), the one taken is the first row SQLite gives when it follows the
     // library's lookup indexes: by the kind row's Id (for joins, first input
@@ -83,7 +95,7 @@ void ActionTreeWalk::read(const DB* db)
         if (found == first[kind].cend() || key < found.value())
             first[kind].insert(input, key);
     };
-    QMap<int, QList<QPair<int, int>>> selectors; // morphology -> selector row, action
+    QHash<int, QList<QPair<int, int>>> selectors; // morphology -> selector row, action
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
         const References& references = it.value();
         const auto selected = m_selectedMorphology.constFind(references[Morphology]);
@@ -101,14 +113,16 @@ void ActionTreeWalk::read(const DB* db)
             offer(Join, join->second, {1, references[Join], it.key()});
         }
     }
+    UpLinks links;
     for (int kind = 0; kind < KindCount; ++kind)
         for (auto it = first[kind].cbegin(); it != first[kind].cend(); ++it)
-            m_consumer[kind].insert(it.key(), std::get<2>(it.value()));
+            links.consumer[kind].insert(it.key(), std::get<2>(it.value()));
     for (auto it = selectors.begin(); it != selectors.end(); ++it) {
         std::sort(it->begin(), it->end());
         for (const auto& selector : std::as_const(*it))
-            m_selectors[it.key()].append(selector.second);
+            links.selectors[it.key()].append(selector.second);
     }
+    return links;
 }
 
 void ActionTreeWalk::merge(Found& into, const Found& from)
@@ -126,20 +140,20 @@ ActionTreeWalk::usingMorphologies(const QHash<int, QString>& morphologies) const
 {
     NameLists lists;
     Walk walk;
+    const auto step = [&](int action) { return stepDown(action, morphologies); };
+    const auto follow = [this](int input) { return m_actions.contains(input); };
     for (const auto& [id, rootAction] : m_manipulations) {
         const Found found =
-            m_actions.contains(rootAction)
-                ? this->walk(rootAction, walk,
-                             [&](int action) { return stepDown(action, morphologies); })
-                : Found();
+            m_actions.contains(rootAction) ? this->walk(rootAction, walk, step, follow) : Found();
         if (found.matched)
             lists.insert(id, found.names);
     }
     return lists;
 }
 
-ActionTreeWalk::Found ActionTreeWalk::walk(int action, Walk& walk,
-                                           const std::function<Step(int)>& step)
+template <class StepOf, class Follow>
+ActionTreeWalk::Found ActionTreeWalk::walk(int action, Walk& walk, const StepOf& step,
+                                           const Follow& follow)
 {
     // One frame per action on the path; an explicit stack, as the path is as
     // long as a file makes its chains.
@@ -147,34 +161,35 @@ ActionTreeWalk::Found ActionTreeWalk::walk(int action, Walk& walk,
     {
         int action;
         Step step;
-        qsizetype next = 0;
-    };
-    const auto enter = [&](int id, QList<Frame>& path) {
-        walk.onPath.insert(id);
-        path.append({id, step(id)});
+        int next = 0;
     };
     if (const auto done = walk.done.constFind(action); done != walk.done.cend())
         return done.value();
-    QList<Frame> path;
-    enter(action, path);
+    std::vector<Frame> path;
+    const auto enter = [&](int id) {
+        walk.onPath.insert(id);
+        path.push_back({id, step(id)});
+    };
+    enter(action);
     Found result;
-    while (!path.isEmpty()) {
-        Frame& frame = path.last();
-        if (frame.next < frame.step.next.size()) {
-            const int input = frame.step.next.at(frame.next++);
+    while (!path.empty()) {
+        Frame& frame = path.back();
+        if (frame.next < frame.step.nextCount) {
+            const int input = frame.step.next[size_t(frame.next++)];
             if (const auto done = walk.done.constFind(input); done != walk.done.cend())
                 merge(frame.step.found, done.value());
-            else if (!walk.onPath.contains(input) && frame.step.follow(input))
-                enter(input, path);
+            else if (!walk.onPath.contains(input) && follow(input))
+                enter(input);
             continue;
         }
-        const Frame finished = path.takeLast();
+        Frame finished = std::move(path.back());
+        path.pop_back();
         walk.onPath.remove(finished.action);
         walk.done.insert(finished.action, finished.step.found);
-        if (path.isEmpty())
-            result = finished.step.found;
+        if (path.empty())
+            result = std::move(finished.step.found);
         else
-            merge(path.last().step.found, finished.step.found);
+            merge(path.back().step.found, finished.step.found);
     }
     return result;
 }
@@ -183,8 +198,7 @@ ActionTreeWalk::Step ActionTreeWalk::stepDown(int action,
                                               const QHash<int, QString>& morphologies) const
 {
     Step step;
-    step.follow = [this](int input) { return m_actions.contains(input); };
-    const References& references = m_actions.value(action);
+    const References references = m_actions.value(action);
     int kind = 0;
     while (kind < KindCount && references[kind] == 0)
         ++kind;
@@ -198,12 +212,14 @@ ActionTreeWalk::Step ActionTreeWalk::stepDown(int action,
         }
     } else if (kind == Join) {
         const auto inputs = m_joinInputs.constFind(reference);
-        if (inputs != m_joinInputs.cend())
-            step.next = {inputs->first, inputs->second};
+        if (inputs != m_joinInputs.cend()) {
+            step.add(inputs->first);
+            step.add(inputs->second);
+        }
     } else if (kind < KindCount) {
         const auto input = m_fromAction[kind].constFind(reference);
         if (input != m_fromAction[kind].cend())
-            step.next = {input.value()};
+            step.add(input.value());
     }
     return step;
 }
@@ -218,35 +234,38 @@ ActionTreeWalk::usedInManipulations(const QHash<int, QString>& manipulations) co
         if (manipulations.contains(id) && !matchingRoots.contains(rootAction))
             matchingRoots.insert(rootAction, id);
 
+    const UpLinks links = upLinks();
     NameLists lists;
     Walk walk;
+    const auto step = [&](int action) {
+        return stepUp(action, links, matchingRoots, manipulations);
+    };
+    const auto follow = [](int) { return true; };
     for (const int morphology : m_morphologies) {
         Found found;
-        for (const int selector : m_selectors.value(morphology))
-            merge(found, this->walk(selector, walk, [&](int action) {
-                return stepUp(action, matchingRoots, manipulations);
-            }));
+        for (const int selector : links.selectors.value(morphology))
+            merge(found, this->walk(selector, walk, step, follow));
         if (found.matched)
             lists.insert(morphology, found.names);
     }
     return lists;
 }
 
-ActionTreeWalk::Step ActionTreeWalk::stepUp(int action, const QHash<int, int>& matchingRoots,
+ActionTreeWalk::Step ActionTreeWalk::stepUp(int action, const UpLinks& links,
+                                            const QHash<int, int>& matchingRoots,
                                             const QHash<int, QString>& manipulations) const
 {
     Step step;
-    step.follow = [](int) { return true; };
     if (const auto root = matchingRoots.constFind(action); root != matchingRoots.cend())
         merge(step.found, {true, {manipulations.value(root.value())}});
     for (const SingleInputTable& single : SingleInputTables) {
-        const auto consumer = m_consumer[single.kind].constFind(action);
-        if (consumer != m_consumer[single.kind].cend())
-            step.next.append(consumer.value());
+        const auto consumer = links.consumer[single.kind].constFind(action);
+        if (consumer != links.consumer[single.kind].cend())
+            step.add(consumer.value());
     }
-    if (const auto consumer = m_consumer[Join].constFind(action);
-        consumer != m_consumer[Join].cend())
-        step.next.append(consumer.value());
+    if (const auto consumer = links.consumer[Join].constFind(action);
+        consumer != links.consumer[Join].cend())
+        step.add(consumer.value());
     return step;
 }
 

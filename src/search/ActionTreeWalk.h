@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 #include <array>
-#include <functional>
 
 namespace Tessora {
 
@@ -65,35 +64,43 @@ private:
     };
 
     // What one action contributes by itself, and the actions whose results
-    // it takes in: its inputs walking down, its consumers walking up.
+    // it takes in: its inputs walking down (at most two), its consumers
+    // walking up (at most one per kind but the morphology's).
     struct Step
     {
         Found found;
-        QList<int> next;
-        // Whether an action of next is walked at all: walking down, only one
-        // whose row exists.
-        std::function<bool(int)> follow;
+        std::array<int, KindCount - 1> next{};
+        int nextCount = 0;
+
+        void add(int action) { next[size_t(nextCount++)] = action; }
+    };
+
+    // The links the walk up follows, derived from the tables only when it runs.
+    struct UpLinks
+    {
+        std::array<QHash<int, int>, KindCount> consumer; // action -> action using it, by kind
+        QHash<int, QList<int>> selectors;                // morphology -> selecting actions
     };
 
     void read(const DB* db);
+    UpLinks upLinks() const;
     // Walks from action through step() with an explicit stack; each action's
     // result is kept in walk.done, and an action met again on its own path
-    // (a loop of a damaged file) adds nothing.
-    static Found walk(int action, Walk& walk, const std::function<Step(int)>& step);
+    // (a loop of a damaged file) adds nothing. follow(input) tells whether an
+    // input that step() named is walked at all.
+    template <class StepOf, class Follow>
+    static Found walk(int action, Walk& walk, const StepOf& step, const Follow& follow);
     Step stepDown(int action, const QHash<int, QString>& morphologies) const;
-    Step stepUp(int action, const QHash<int, int>& matchingRoots,
+    Step stepUp(int action, const UpLinks& links, const QHash<int, int>& matchingRoots,
                 const QHash<int, QString>& manipulations) const;
     static void merge(Found& into, const Found& from);
 
-    QMap<int, References> m_actions;
+    QHash<int, References> m_actions;
     QHash<int, int> m_selectedMorphology;                // MorphologyAction -> Morphology
     std::array<QHash<int, int>, KindCount> m_fromAction; // kind row -> FromAction
     QHash<int, QPair<int, int>> m_joinInputs;            // JoinAction -> FromAction1, 2
     QList<QPair<int, int>> m_manipulations;              // Id, RootAction, by Id
     QList<int> m_morphologies;
-    // Derived for the walk up.
-    std::array<QHash<int, int>, KindCount> m_consumer; // action -> action using it, by kind
-    QMap<int, QList<int>> m_selectors;                 // morphology -> selecting actions
 };
 
 } // namespace Tessora

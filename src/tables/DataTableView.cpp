@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QToolTip>
 #include <algorithm>
@@ -55,7 +56,8 @@ void DataTableView::setListModel(QAbstractItemModel* model, int sortColumn, Qt::
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     QHeaderView* header = horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Stretch);
-    fitNumberColumns();
+    if (m_fitsNumberColumnsOnShow)
+        fitNumberColumns();
     if (groupColumn < 0) {
         // Pointing the indicator at the column first makes enabling the
         // sorting sort by it straight away, rather than by whatever column it
@@ -116,8 +118,17 @@ void DataTableView::fitColumnTo(int column, const QList<int>& sample)
 {
     QHeaderView* header = horizontalHeader();
     int width = header->sectionSizeHint(column);
-    for (int row : sample)
-        width = qMax(width, sizeHintForIndex(m_proxy->index(row, column)).width());
+    // A cell's size follows from its text alone, and columns worth fitting
+    // repeat their texts (categories, years): each text is measured once.
+    QSet<QString> measured;
+    for (int row : sample) {
+        const QModelIndex index = m_proxy->index(row, column);
+        const QString text = index.data().toString();
+        if (measured.contains(text))
+            continue;
+        measured.insert(text);
+        width = qMax(width, sizeHintForIndex(index).width());
+    }
     header->setSectionResizeMode(column, QHeaderView::Interactive);
     header->resizeSection(column, width);
 }

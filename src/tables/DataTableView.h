@@ -40,6 +40,9 @@ public:
     // Columns that hold only numbers (years, counts) take the width of their
     // contents; the text columns share the rest of the width.
     void fitNumberColumns();
+    // Whether setListModel fits the number columns (on by default); off for
+    // owners that hide columns after it and then size the rest themselves.
+    void setFitsNumberColumnsOnShow(bool fits) { m_fitsNumberColumnsOnShow = fits; }
     // The visible columns in on-screen order.
     QList<int> visibleColumns() const;
     // The selected rows as tab-separated text, in on-screen order: a line of
@@ -76,6 +79,7 @@ private:
 
     NaturalSortProxyModel* m_proxy;
     QAction* m_exportCsvAction;
+    bool m_fitsNumberColumnsOnShow = true;
 };
 
 } // namespace Tessora

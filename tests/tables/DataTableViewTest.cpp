@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QSqlQueryModel>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <memory>
 
 using namespace Tessora;
@@ -32,6 +33,19 @@ QStringList shownNames(const DataTableView& view)
         names.append(view.model()->index(row, 1).data().toString());
     return names;
 }
+
+// Counts the cells it is asked to measure.
+class CountingDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        ++measured;
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
+    mutable int measured = 0;
+};
 
 int currentSourceRow(const DataTableView& view)
 {
@@ -188,6 +202,31 @@ private slots:
         QVERIFY(view.isColumnHidden(0));
         QCOMPARE(view.horizontalHeader()->sortIndicatorSection(), 1);
         QCOMPARE(view.model()->headerData(1600, Qt::Vertical).toInt(), 1601);
+    }
+
+    // A column of numbers takes the width of its widest cell, measuring each
+    // distinct text once: a long list of few years costs a few measurements,
+    // and the widest of them still sets the width.
+    void numberColumnMeasuresEachTextOnce()
+    {
+        auto* model = new QStandardItemModel(0, 3);
+        model->setHorizontalHeaderLabels({"Id", "Title", "Year"});
+        for (int i = 0; i < 1000; ++i)
+            model->appendRow({new QStandardItem(QString::number(i + 1)),
+                              new QStandardItem(QStringLiteral("Title %1").arg(i)),
+                              new QStandardItem(i % 2 ? "1999" : "2001")});
+        model->setItem(500, 2, new QStandardItem("123456789"));
+        DataTableView view;
+        model->setParent(&view);
+        auto* delegate = new CountingDelegate(&view);
+        view.setItemDelegate(delegate);
+        view.setListModel(model, 1, Qt::AscendingOrder);
+        QHeaderView* header = view.horizontalHeader();
+        QCOMPARE(header->sectionResizeMode(2), QHeaderView::Interactive);
+        QVERIFY(delegate->measured <= 3);
+        const QModelIndex widest = view.proxyModel()->mapFromSource(model->index(500, 2));
+        QCOMPARE(header->sectionSize(2),
+                 qMax(header->sectionSizeHint(2), view.sizeHintForIndex(widest).width()));
     }
 };
 

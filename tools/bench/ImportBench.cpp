@@ -25,8 +25,8 @@ namespace Tessora::Bench {
 
 namespace {
 
-constexpr double CompareTarget = 10;
-constexpr double AllNewTarget = 3;
+constexpr double CompareTarget = 5;
+constexpr double AllNewTarget = 2;
 constexpr double NoIndexesTarget = 2;
 constexpr int Repetitions = 3;
 

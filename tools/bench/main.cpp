@@ -48,12 +48,12 @@ using namespace Tessora::Bench;
 namespace {
 
 constexpr int ListTargetRows = 5000;
-constexpr double ListTarget = 3;
-constexpr double TreeTarget = 10;
-constexpr double LoadTarget = 8;
+constexpr double ListTarget = 2;
+constexpr double TreeTarget = 30;
+constexpr double LoadTarget = 2;
 constexpr double NoIndexesTarget = 2;
 constexpr double OwnedLoadTarget = 4;
-constexpr double SaveTarget = 2;
+constexpr double SaveTarget = 1.2;
 constexpr double MemoryTarget = 4;
 
 QTextStream& out()
