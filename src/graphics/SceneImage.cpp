@@ -331,10 +331,11 @@ bool renderVector(QGraphicsScene* scene, const QRectF& r, const QString& fileNam
         area = whole->bounds();
     }
     const auto draw = [&](QPainter& painter, const QRectF& target, const QRectF& shown) {
+        // A drawing built strip by strip is drawn by the scene itself, as before.
         if (whole)
             paintVectors(*whole, painter, target, shown);
         else
-            paintVectors(VectorDrawing(scene), painter, target, shown);
+            paintScene(scene, painter, target, shown);
     };
     const QSizeF size(qMax(area.width(), 1.0), qMax(area.height(), 1.0));
     const QRectF target(QPointF(0, 0), size);

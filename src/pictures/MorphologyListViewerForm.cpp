@@ -7,7 +7,6 @@
 #include "Morphology.h"
 #include "MorphologyCartoon.h"
 #include "MorphologyItem.h"
-#include "PictureFont.h"
 #include "SceneImage.h"
 #include "ZoomGraphicsView.h"
 
@@ -46,10 +45,14 @@ constexpr int MaxBuiltRows = 200;
 // is stroked 2 wide around the tissues.
 constexpr double OutlineSpill = 2;
 
-// Arial, 16 points bold as a screen shows it (96 dpi), in pixels.
+// Arial, 16 points bold as a screen shows it (96 dpi), in pixels, so that the
+// caption keeps its size in vector pictures.
 QFont captionFont()
 {
-    return pictureFont(21, true, QStringLiteral("Arial"));
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(21);
+    font.setBold(true);
+    return font;
 }
 
 struct Pictures
