@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <algorithm>
 #include <memory>
@@ -71,6 +72,15 @@ bool execStatements(const QString& path, const QStringList& statements)
             return false;
     }
     return true;
+}
+
+bool dropLookupIndexes(const QString& path)
+{
+    QStringList drops;
+    static const QRegularExpression name(QStringLiteral("\\[(IX_\\w+)\\]"));
+    for (const QString& statement : Schema::indexStatements())
+        drops.append(QStringLiteral("DROP INDEX IF EXISTS ") + name.match(statement).captured(1));
+    return execStatements(path, drops);
 }
 
 bool breakIndex(const QString& path)

@@ -29,6 +29,9 @@ QString createVersion1Library(const QTemporaryDir& dir,
 
 // Runs each statement on the library at path; false at the first that fails.
 bool execStatements(const QString& path, const QStringList& statements);
+// Drops every lookup index (IX_*) of the library at path, as a library of an
+// older program or one copied table by table by another tool lacks them.
+bool dropLookupIndexes(const QString& path);
 // Damages the library at path the way a bad disk or copy does: it gains an
 // index on Treatment.Name whose entries no longer match the rows, which
 // SQLite's integrity check reports while every statement still runs.

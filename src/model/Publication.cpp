@@ -8,9 +8,21 @@ namespace Tessora {
 
 namespace {
 const char* const Table = "Publication";
+
+int clockYear()
+{
+    return QDate::currentDate().year();
 }
 
-Publication::Publication() : m_data(Table), m_year(QDate::currentDate().year()) {}
+Publication::YearSource yearSource = clockYear;
+} // namespace
+
+Publication::Publication() : m_data(Table), m_year(yearSource()) {}
+
+void Publication::setYearSource(YearSource source)
+{
+    yearSource = source ? source : clockYear;
+}
 
 Publication::Publication(int id, DB* db) : m_data(Table, id, db)
 {

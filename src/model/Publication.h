@@ -16,6 +16,11 @@ public:
     // may be unknown (NULL in the file), which is kept apart from "" and 0.
     Publication();
     Publication(int id, DB* db);
+
+    // Where "the current calendar year" comes from: the clock, unless tests
+    // fix it. A null source restores the clock.
+    using YearSource = int (*)();
+    static void setYearSource(YearSource source);
     Publication(const Publication& other, bool keepIds);
     Publication& operator=(const Publication& other);
 

@@ -1,6 +1,7 @@
 #include "MorphologyListViewerForm.h"
 
 #include "Category.h"
+#include "DialogGeometry.h"
 #include "MorphoGraphEditing.h"
 #include "MorphoGraphView.h"
 #include "Morphology.h"
@@ -22,7 +23,6 @@
 #include <QPen>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSettings>
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <cmath>
@@ -128,12 +128,12 @@ MorphologyListViewerForm::MorphologyListViewerForm(QAbstractItemView* morphology
     resize(fittingSize(m_layout.bounds().width(),
                        margins.left() + margins.right() + 2 * m_view->frameWidth(), size(),
                        shownOn ? shownOn->availableGeometry().size() : size()));
-    readSettings();
+    DialogGeometry::restore(this, SettingsGroup, size());
 }
 
 MorphologyListViewerForm::~MorphologyListViewerForm()
 {
-    writeSettings();
+    DialogGeometry::save(this, SettingsGroup);
     // The view outlives this object's own members: it must not call back.
     m_view->viewport()->removeEventFilter(this);
     m_view->horizontalScrollBar()->disconnect(this);
@@ -402,24 +402,6 @@ bool MorphologyListViewerForm::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_view->viewport() && event->type() == QEvent::Resize)
         scheduleUpdate();
     return QDialog::eventFilter(watched, event);
-}
-
-void MorphologyListViewerForm::readSettings()
-{
-    QSettings settings;
-    settings.beginGroup(QLatin1String(SettingsGroup));
-    resize(settings.value(QStringLiteral("size"), size()).toSize());
-    if (settings.value(QStringLiteral("maximized"), false).toBool())
-        setWindowState(windowState() | Qt::WindowMaximized);
-}
-
-void MorphologyListViewerForm::writeSettings()
-{
-    QSettings settings;
-    settings.beginGroup(QLatin1String(SettingsGroup));
-    settings.setValue(QStringLiteral("maximized"), isMaximized());
-    if (!isMaximized())
-        settings.setValue(QStringLiteral("size"), size());
 }
 
 } // namespace Tessora

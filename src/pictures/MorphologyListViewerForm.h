@@ -104,8 +104,6 @@ private:
     bool buildRows(SceneRows& rows, const QList<int>& wanted);
     void layOutAgainFrom(int row);
     void dropAllRows(SceneRows& rows);
-    void readSettings();
-    void writeSettings();
 
     QAbstractItemView* m_morphologyTable;
     DB* m_db;

@@ -1,13 +1,10 @@
 #include "AreaDesigner.h"
-#include "AreaPoint.h"
 #include "DB.h"
 #include "DataTableView.h"
 #include "Digit.h"
 #include "ExperimentForm.h"
 #include "ExperimentTreatmentsWidget.h"
 #include "ExperimentsWidget.h"
-#include "JoinAction.h"
-#include "JoinDesigner.h"
 #include "Joint.h"
 #include "LibraryImporterForm.h"
 #include "Link.h"
@@ -20,7 +17,6 @@
 #include "ManipulationAction.h"
 #include "ManipulationForm.h"
 #include "ManipulationGraphView.h"
-#include "ManipulationItem.h"
 #include "ManipulationsWidget.h"
 #include "MorphoGraphView.h"
 #include "MorphologiesWidget.h"
@@ -306,48 +302,28 @@ void FirstDayWalkTest::drawForelimb()
     m_prompt->clear();
 }
 
-// One action of every kind, on the forelimb.
+// A reversed graft of the forelimb: the manipulation dialog's own suite
+// covers every kind of action, the walk only needs one stored manipulation.
 void FirstDayWalkTest::designManipulation()
 {
     auto* tab = showTab<ManipulationsWidget>(ManipulationsTab);
     m_prompt->stringAnswers << "Salamander";
     QString failure;
     m_prompt->formAnswers << [&failure](QDialog* dialog) {
-        auto fail = [&failure](const char* why) {
-            failure = QString::fromLatin1(why);
-            return int(QDialog::Rejected);
-        };
         auto& form = *static_cast<ManipulationForm*>(dialog);
         form.show();
-        if (!QTest::qWaitForWindowExposed(&form))
-            return fail("not shown");
+        if (!QTest::qWaitForWindowExposed(&form)) {
+            failure = QStringLiteral("not shown");
+            return int(QDialog::Rejected);
+        }
         ManipulationAction* selector = form.graphView()->manipulation()->rootAction();
         form.graphView()->selectAction(selector);
         choose(form.morphologyDesigner()->comboBox(), "Forelimb");
-
         ManipulationAction* relocate = addAfter(form, selector, "Add relocate action");
         Test::childWithText<QAction>(form.areaDesigner(Kind::Relocate), "Reverse graft")->trigger();
-        if (!relocate->reversed())
-            return fail("graft not reversed");
-        ManipulationAction* remove = addAfter(form, relocate, "Add remove action");
-        form.areaDesigner(Kind::Remove)->handles().at(2)->setPos(35, 60);
-        ManipulationAction* crop = addAfter(form, remove, "Add crop action");
-        auto* join = static_cast<JoinAction*>(addAfter(form, crop, "Add join action"));
-        ManipulationItem* piece = form.joinDesigner()->secondPiece();
-        piece->setPos(piece->pos() + QPointF(80, -20));
-        if (!QTest::qWaitFor([join] { return join->vect() != QPointF(); }))
-            return fail("join not placed");
-        ManipulationAction* irradiation = addAfter(form, join->input(1), "Add irradiation action");
-        addAfter(form, irradiation, "Add reverse action");
-
-        // The join's second piece starts as a limb of no stored morphology
-        // (the library has no wild type): the forelimb again.
-        for (ManipulationAction* action :
-             form.graphView()->manipulation()->rootAction()->subtree()) {
-            if (action->kind() != Kind::Morphology || action == selector)
-                continue;
-            form.graphView()->selectAction(action);
-            choose(form.morphologyDesigner()->comboBox(), "Forelimb");
+        if (!relocate->reversed()) {
+            failure = QStringLiteral("graft not reversed");
+            return int(QDialog::Rejected);
         }
         form.nameEdit()->setText("Forearm graft");
         return pressOk(&form);
@@ -358,11 +334,8 @@ void FirstDayWalkTest::designManipulation()
     QCOMPARE(Test::shownRows(tab->view()), QStringList{"Salamander | Forearm graft"});
     QCOMPARE(statusText(), QStringLiteral("1 manipulation in the database"));
     DB* db = m_window->db();
-    // Two selectors: the limb and the join's second piece.
-    QCOMPARE(rowsIn(db, "MorphologyAction"), 2);
-    for (const char* table : {"RemoveAction", "CropAction", "JoinAction", "RelocateAction",
-                              "IrradiationAction", "ReverseAction"})
-        QVERIFY2(rowsIn(db, table) == 1, table);
+    QCOMPARE(rowsIn(db, "MorphologyAction"), 1);
+    QCOMPARE(rowsIn(db, "RelocateAction"), 1);
     m_prompt->clear();
 }
 
@@ -558,10 +531,16 @@ void FirstDayWalkTest::librariesAreSound()
         QString err;
         QCOMPARE(Test::runCli({"check", path}, &out, &err), 0);
         QCOMPARE(out, QString());
-        QCOMPARE(Test::runProgram("sqlite3", {path, "PRAGMA integrity_check"}, &out), 0);
-        QCOMPARE(out.trimmed(), QStringLiteral("ok"));
-        QCOMPARE(Test::runProgram("sqlite3", {path, "PRAGMA foreign_key_check"}, &out), 0);
-        QCOMPARE(out, QString());
+        // SQLite's own checks, through a connection of the test's own (the
+        // sqlite3 program need not be installed).
+        DB db;
+        QCOMPARE(db.openReadOnly(path), int(DB::Opened));
+        std::unique_ptr<QSqlQuery> integrity(db.exec(QStringLiteral("PRAGMA integrity_check")));
+        QVERIFY(integrity->next());
+        QCOMPARE(integrity->value(0).toString(), QStringLiteral("ok"));
+        std::unique_ptr<QSqlQuery> keys(db.exec(QStringLiteral("PRAGMA foreign_key_check")));
+        QVERIFY(keys->isActive());
+        QVERIFY(!keys->next());
     }
 }
 

@@ -1,11 +1,13 @@
 #include "DB.h"
 #include "DataTableView.h"
 #include "ElementListWidget.h"
+#include "FileCommands.h"
 #include "ListFixture.h"
 #include "MainWindow.h"
 #include "RowWriter.h"
 #include "ScriptedPrompt.h"
 #include "TestSupport.h"
+#include "ToolsCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -165,7 +167,7 @@ private slots:
         }
         QVERIFY(prompt.calls.isEmpty());
 
-        window->closeDB();
+        window->fileCommands()->closeDB();
         QCOMPARE(statusText(*window), QStringLiteral("No database opened"));
         for (int index = 0; index < 6; ++index)
             QVERIFY(!listTab(*window, index)->listModel());
@@ -239,7 +241,7 @@ private slots:
                  QStringLiteral("Delete all experiments, manipulations, and morphologies in the "
                                 "database!"));
 
-        window->closeDB();
+        window->fileCommands()->closeDB();
         for (QAction* action : edit->actions())
             QVERIFY(!action->isEnabled());
     }

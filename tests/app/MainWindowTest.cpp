@@ -1,9 +1,11 @@
 #include "MainWindow.h"
 
 #include "DB.h"
+#include "FileCommands.h"
 #include "Schema.h"
 #include "ScriptedPrompt.h"
 #include "TestSupport.h"
+#include "ToolsCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,7 +36,7 @@ Window start(const QString& argument = QString(), bool writable = true)
 {
     auto window = std::make_unique<MainWindow>(argument);
     if (!writable)
-        window->setWritableTest([](const QString&) { return false; });
+        window->fileCommands()->setWritableTest([](const QString&) { return false; });
     QCoreApplication::processEvents();
     return window;
 }
@@ -371,13 +373,13 @@ void MainWindowTest::twoStates()
     verifyNoDatabase(*window);
 
     prompt->stringAnswers << path;
-    window->openDB();
+    window->fileCommands()->openDB();
     verifyOpen(*window, path, "test.ldb - Tessora");
     QVERIFY(!window->isReadOnly());
     QCOMPARE(statusLabelText(*window), QStringLiteral("No experiments in the database"));
     QCOMPARE(messageTitles(*prompt), QStringList());
 
-    window->closeDB();
+    window->fileCommands()->closeDB();
     verifyNoDatabase(*window);
 }
 
@@ -387,15 +389,15 @@ void MainWindowTest::readOnlyTitle()
     const QString path = Test::createLibrary(dir);
     Window window = start(QString(), false);
     prompt->stringAnswers << path;
-    window->openDB();
+    window->fileCommands()->openDB();
     verifyOpen(*window, path, "test.ldb (read only) - Tessora");
     QVERIFY(window->isReadOnly());
     QCOMPARE(messageTitles(*prompt), QStringList());
 
     // The state follows the file: a writable one opened next is not read-only.
-    window->setWritableTest({});
+    window->fileCommands()->setWritableTest({});
     prompt->stringAnswers << path;
-    window->openDB();
+    window->fileCommands()->openDB();
     verifyOpen(*window, path, "test.ldb - Tessora");
 }
 
@@ -483,12 +485,12 @@ void MainWindowTest::versionCheck()
         // Only the start-up opens quietly.
         window = std::make_unique<MainWindow>(path);
         if (readOnly)
-            window->setWritableTest([](const QString&) { return false; });
+            window->fileCommands()->setWritableTest([](const QString&) { return false; });
         QCoreApplication::processEvents();
     } else {
         window = start(QString(), !readOnly);
         prompt->stringAnswers << path;
-        window->openDB();
+        window->fileCommands()->openDB();
     }
 
     const auto shown = messages(*prompt);
@@ -557,7 +559,7 @@ void MainWindowTest::foreignSQLiteFileIsNotUpgraded()
     } else {
         window = start();
         prompt->stringAnswers << path;
-        window->openDB();
+        window->fileCommands()->openDB();
         // No upgrade is offered for a file that is no version-1 library.
         QCOMPARE(messageTitles(*prompt), QStringList({"Cannot open database"}));
         const auto failure = prompt->last();
@@ -581,7 +583,7 @@ void MainWindowTest::damagedOldFileIsNotUpgraded()
     Window window = start();
     prompt->stringAnswers << path;
     prompt->buttonAnswers << QMessageBox::Yes;
-    window->openDB();
+    window->fileCommands()->openDB();
     QCOMPARE(messageTitles(*prompt), QStringList({"DB version old", UpgradeFailedTitle}));
     QCOMPARE(prompt->last().text, UpgradeFailedText);
     verifyNoDatabase(*window);
@@ -598,7 +600,7 @@ void MainWindowTest::incompleteLibraryIsNotOpened()
 
     Window window = start();
     prompt->stringAnswers << path;
-    window->openDB();
+    window->fileCommands()->openDB();
     QCOMPARE(messageTitles(*prompt), QStringList({"Cannot open database"}));
     QCOMPARE(prompt->last().icon, Prompt::Icon::Critical);
     QCOMPARE(prompt->last().text,
@@ -645,7 +647,7 @@ void MainWindowTest::notADatabase()
         window = start();
         prompt->stringAnswers << path;
         prompt->buttonAnswers << QMessageBox::Yes; // would accept an upgrade offer
-        window->openDB();
+        window->fileCommands()->openDB();
         QCOMPARE(messageTitles(*prompt), QStringList{"Cannot open database"});
         const auto message = prompt->last();
         QCOMPARE(message.icon, Prompt::Icon::Critical);
@@ -663,7 +665,7 @@ void MainWindowTest::missingFile()
     const QString path = dir.filePath("gone.ldb");
     Window window = start();
     prompt->stringAnswers << path;
-    window->openDB();
+    window->fileCommands()->openDB();
     QCOMPARE(messageTitles(*prompt), QStringList{"Cannot find database file"});
     const auto message = prompt->last();
     QCOMPARE(message.icon, Prompt::Icon::Critical);
@@ -694,21 +696,12 @@ void MainWindowTest::indexesAddedWhenOpenedWritable()
     QTemporaryDir dir;
     const QString path = libraryOfVersion(dir, version);
     // A library of an older program: no lookup indexes.
-    QStringList drops;
-    {
-        DB db;
-        QCOMPARE(db.open(path), int(DB::Opened));
-        std::unique_ptr<QSqlQuery> query(
-            db.exec("SELECT name FROM sqlite_master WHERE type='index' AND name LIKE 'IX_%'"));
-        while (query->next())
-            drops << "DROP INDEX " + query->value(0).toString();
-    }
-    QVERIFY(Test::execStatements(path, drops));
+    QVERIFY(Test::dropLookupIndexes(path));
 
     Window window = start(QString(), writable);
     prompt->stringAnswers << path;
     prompt->buttonAnswers << QMessageBox::Yes;
-    window->openDB();
+    window->fileCommands()->openDB();
     QVERIFY(window->db()->isOpen());
     std::unique_ptr<QSqlQuery> query(window->db()->exec(
         "SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'IX_%'"));
@@ -770,7 +763,7 @@ void MainWindowTest::startUpWithOldLastFileOpensNothing()
     QCOMPARE(versionOf(old), 1);
 
     prompt->stringAnswers << old;
-    window->openDB();
+    window->fileCommands()->openDB();
     QCOMPARE(messageTitles(*prompt), QStringList{"DB version old"});
     verifyNoDatabase(*window); // default answer: Cancel
 }
@@ -813,7 +806,7 @@ void MainWindowTest::newDatabase()
     QTemporaryDir dir;
     Window window = start();
     prompt->stringAnswers << dir.filePath(chosen);
-    window->newDB();
+    window->fileCommands()->newDB();
 
     QCOMPARE(prompt->calls.size(), 1);
     const auto dialog = prompt->last();
@@ -843,7 +836,7 @@ void MainWindowTest::newDatabaseReplacesOpenFile()
 
     // An existing file of the chosen name is emptied.
     prompt->stringAnswers << second;
-    window->newDB();
+    window->fileCommands()->newDB();
     verifyOpen(*window, second, "second.ldb - Tessora");
     QCOMPARE(window->db()->count("Treatment"), 0);
     QCOMPARE(messageTitles(*prompt), QStringList());
@@ -854,7 +847,7 @@ void MainWindowTest::newDatabaseCancelled()
     QTemporaryDir dir;
     const QString path = Test::createLibrary(dir);
     Window window = start(path);
-    window->newDB(); // no answer queued: cancelled
+    window->fileCommands()->newDB(); // no answer queued: cancelled
     QCOMPARE(prompt->titles(), QStringList{"New database"});
     verifyOpen(*window, path, "test.ldb - Tessora");
 }
@@ -865,7 +858,7 @@ void MainWindowTest::newDatabaseFailure()
     const QString path = Test::createLibrary(dir);
     Window window = start(path);
     prompt->stringAnswers << dir.filePath("no/such/folder/lib.ldb");
-    window->newDB();
+    window->fileCommands()->newDB();
     QCOMPARE(messageTitles(*prompt), QStringList{"Cannot create new database file"});
     const auto message = prompt->last();
     QCOMPARE(message.icon, Prompt::Icon::Critical);
@@ -879,7 +872,7 @@ void MainWindowTest::openDatabaseDialog()
     QTemporaryDir dir;
     const QString path = Test::createLibrary(dir);
     Window window = start(path);
-    window->openDB(); // cancelled: nothing changes
+    window->fileCommands()->openDB(); // cancelled: nothing changes
     const auto dialog = prompt->last();
     QCOMPARE(dialog.kind, Kind::OpenFile);
     QCOMPARE(dialog.title, QString("Open database"));
@@ -937,7 +930,7 @@ void MainWindowTest::saveAs()
         answer = "test.ldb";
     }
     prompt->stringAnswers << answer;
-    window->saveAsDB();
+    window->fileCommands()->saveAsDB();
     QDir::setCurrent(previous);
 
     QCOMPARE(messageTitles(*prompt), QStringList());
@@ -985,7 +978,7 @@ void MainWindowTest::saveAsFailure()
     const QByteArray before = Test::fileContents(path);
 
     prompt->stringAnswers << dir.filePath(target);
-    window->saveAsDB();
+    window->fileCommands()->saveAsDB();
     QCOMPARE(messageTitles(*prompt), QStringList{SaveFailedTitle});
     const auto message = prompt->last();
     QCOMPARE(message.icon, Prompt::Icon::Critical);
@@ -1003,12 +996,12 @@ void MainWindowTest::saveAsCancelled()
     QTemporaryDir dir;
     const QString path = Test::createLibrary(dir);
     Window window = start();
-    window->saveAsDB(); // no file open: nothing is asked
+    window->fileCommands()->saveAsDB(); // no file open: nothing is asked
     QCOMPARE(prompt->calls.size(), 0);
 
     prompt->stringAnswers << path;
-    window->openDB();
-    window->saveAsDB(); // cancelled
+    window->fileCommands()->openDB();
+    window->fileCommands()->saveAsDB(); // cancelled
     QCOMPARE(prompt->titles(), QStringList({"Open database", "Save database"}));
     verifyOpen(*window, path, "test.ldb - Tessora");
 }
@@ -1019,9 +1012,9 @@ void MainWindowTest::closeDatabase()
     const QString path = Test::createLibrary(dir);
     Window window = start(path);
     verifyOpen(*window, path, "test.ldb - Tessora");
-    window->closeDB();
+    window->fileCommands()->closeDB();
     verifyNoDatabase(*window);
-    window->closeDB();
+    window->fileCommands()->closeDB();
     verifyNoDatabase(*window);
     QCOMPARE(prompt->calls.size(), 0);
 }
@@ -1031,11 +1024,11 @@ void MainWindowTest::vacuum()
     QTemporaryDir dir;
     const QString path = Test::createLibrary(dir);
     Window window = start();
-    window->vacuumDB(); // nothing open: nothing happens
+    window->fileCommands()->vacuumDB(); // nothing open: nothing happens
     QCOMPARE(prompt->calls.size(), 0);
 
     window = start(path);
-    window->vacuumDB();
+    window->fileCommands()->vacuumDB();
     QCOMPARE(messageTitles(*prompt), QStringList{"Vacuum database"});
     const auto message = prompt->last();
     QCOMPARE(message.icon, Prompt::Icon::Information);
@@ -1051,7 +1044,7 @@ void MainWindowTest::vacuumFailure()
     Window window = start(path);
     // SQLite refuses to vacuum inside a transaction.
     QVERIFY(window->db()->beginTransaction());
-    window->vacuumDB();
+    window->fileCommands()->vacuumDB();
     QVERIFY(window->db()->rollbackTransaction());
     QCOMPARE(messageTitles(*prompt), QStringList{"Vacuum error"});
     const auto message = prompt->last();
@@ -1066,7 +1059,7 @@ void MainWindowTest::databaseCorrupted()
     QTemporaryDir dir;
     const QString path = Test::createLibrary(dir);
     Window window = start(path);
-    window->databaseCorrupted();
+    window->fileCommands()->databaseCorrupted();
     QCOMPARE(messageTitles(*prompt), QStringList{"Database file corrupted"});
     const auto message = prompt->last();
     QCOMPARE(message.icon, Prompt::Icon::Critical);
@@ -1074,7 +1067,7 @@ void MainWindowTest::databaseCorrupted()
     QCOMPARE(message.buttons, QMessageBox::StandardButtons(QMessageBox::Cancel));
     verifyNoDatabase(*window);
 
-    window->databaseCorrupted();
+    window->fileCommands()->databaseCorrupted();
     QCOMPARE(messageTitles(*prompt).size(), 2);
     verifyNoDatabase(*window);
 }
@@ -1134,7 +1127,12 @@ void MainWindowTest::about()
     QVERIFY(box.text.contains("https://www.gnu.org/licenses/lgpl-3.0.html"));
     QVERIFY(box.text.contains("LGPL 3"));
     QVERIFY(!box.text.contains("2.1"));
-    QVERIFY(box.text.contains("creativecommons.org/licenses/by/2.5"));
+    // The Silk icons under the licence their vendored files state.
+    QVERIFY(box.text.contains("creativecommons.org/licenses/by/3.0"));
+    QVERIFY(box.text.contains("Attribution 3.0"));
+    // Tessora's own licence.
+    QVERIFY(box.text.contains("https://www.gnu.org/licenses/gpl-3.0.html"));
+    QVERIFY(box.text.contains("version 3 or (at your option) any later version"));
     QVERIFY(box.text.contains("Silk"));
 }
 
@@ -1179,7 +1177,7 @@ void MainWindowTest::settingsWritten()
 
     // Closed before exit: the last file is empty.
     window = start(path);
-    window->closeDB();
+    window->fileCommands()->closeDB();
     window.reset();
     QCOMPARE(QSettings().value("DB/lastFile").toString(), QString());
 }

@@ -1,6 +1,7 @@
 #include "Catalogue.h"
 #include "DB.h"
 #include "DataTableView.h"
+#include "FileCommands.h"
 #include "MainWindow.h"
 #include "Manipulation.h"
 #include "ModelFixture.h"
@@ -8,6 +9,7 @@
 #include "MorphologyListViewerForm.h"
 #include "ScriptedPrompt.h"
 #include "TestSupport.h"
+#include "ToolsCommands.h"
 #include "ZoomGraphicsView.h"
 
 #include <QAction>
@@ -116,7 +118,7 @@ private slots:
         ScriptedPrompt prompt;
         const QString out = folder("all");
         prompt.stringAnswers << out;
-        window->saveAllMorImages();
+        window->toolsCommands()->saveAllMorImages();
         const QString armDash = QStringLiteral("Salamander_Arm_1_%1").arg(m_armDash);
         QCOMPARE(filesIn(out),
                  (QStringList{"Salamander_Arm_1.cart.png", "Salamander_Arm_1.graph.png",
@@ -142,7 +144,7 @@ private slots:
         // The folder is remembered for the next export.
         QCOMPARE(QSettings().value("ImageSaver/lastDir").toString(), out);
         prompt.clear();
-        window->saveAllMorImages();
+        window->toolsCommands()->saveAllMorImages();
         QCOMPARE(prompt.calls.size(), 1);
         QCOMPARE(prompt.calls.at(0).dir, out);
     }
@@ -155,7 +157,7 @@ private slots:
         const QString out = folder("aborted");
         prompt.stringAnswers << out;
         prompt.abortAtProgress = 1;
-        window->saveAllMorImages();
+        window->toolsCommands()->saveAllMorImages();
         const QString armDash = QStringLiteral("Salamander_Arm_1_%1").arg(m_armDash);
         QCOMPARE(filesIn(out),
                  (QStringList{"Salamander_Arm_1.cart.png", "Salamander_Arm_1.graph.png",
@@ -174,7 +176,7 @@ private slots:
         // A folder where an image should go.
         QVERIFY(QDir(out).mkdir("Salamander_Leg.cart.png"));
         prompt.stringAnswers << out;
-        window->saveAllMorImages();
+        window->toolsCommands()->saveAllMorImages();
         QCOMPARE(filesIn(out).size(), 7);
         const ScriptedPrompt::Call report = prompt.last();
         QCOMPARE(report.icon, Prompt::Icon::Critical);
@@ -207,7 +209,7 @@ private slots:
         ScriptedPrompt prompt;
         const QString out = folder("manipulations");
         prompt.stringAnswers << out;
-        window.saveAllManImages();
+        window.toolsCommands()->saveAllManImages();
         QCOMPARE(filesIn(out),
                  (QStringList{"Salamander_Graft.cart.png", "Salamander_Graft.graph.png"}));
         QVERIFY(QImage(QDir(out).filePath("Salamander_Graft.cart.png")).width() > 50);
@@ -222,7 +224,7 @@ private slots:
         const std::unique_ptr<MainWindow> window = openWindow();
         ScriptedPrompt prompt;
         prompt.stringAnswers << std::nullopt;
-        window->saveAllMorImages();
+        window->toolsCommands()->saveAllMorImages();
         QCOMPARE(prompt.titles(), QStringList{"Select output directory"});
     }
 
@@ -235,7 +237,7 @@ private slots:
         auto* table = window->tabWidget()->widget(2)->findChild<DataTableView*>();
         QVERIFY(table);
         table->sortByColumn(2, Qt::DescendingOrder);
-        window->morListViewer();
+        window->toolsCommands()->morListViewer();
         auto* viewer = window->findChild<MorphologyListViewerForm*>();
         QVERIFY(viewer);
         QVERIFY(viewer->isVisible());
@@ -257,7 +259,7 @@ private slots:
     {
         const std::unique_ptr<MainWindow> window = openWindow();
         QCOMPARE(window->tabWidget()->currentIndex(), 0);
-        window->morListViewer();
+        window->toolsCommands()->morListViewer();
         auto* viewer = window->findChild<MorphologyListViewerForm*>();
         QVERIFY(viewer);
         QCOMPARE(viewer->listLayout().count(), 4);
@@ -269,11 +271,11 @@ private slots:
     void closingTheLibraryClosesTheViewer()
     {
         const std::unique_ptr<MainWindow> window = openWindow();
-        window->morListViewer();
+        window->toolsCommands()->morListViewer();
         QPointer<MorphologyListViewerForm> viewer = window->findChild<MorphologyListViewerForm*>();
         QVERIFY(viewer);
         QTRY_VERIFY(!viewer->builtRows().isEmpty());
-        window->closeDB();
+        window->fileCommands()->closeDB();
         QVERIFY(!viewer);
     }
 
@@ -282,7 +284,7 @@ private slots:
         const std::unique_ptr<MainWindow> window = openWindow();
         ScriptedPrompt prompt;
         prompt.abortAtProgress = 0;
-        window->morListViewer();
+        window->toolsCommands()->morListViewer();
         QCOMPARE(prompt.last().text, QStringLiteral("Drawing limbs..."));
         QVERIFY(!window->findChild<MorphologyListViewerForm*>());
     }

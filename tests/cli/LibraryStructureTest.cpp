@@ -205,11 +205,7 @@ void LibraryStructureTest::exportWithoutIndexesIsTheSame()
     QString indexed;
     QCOMPARE(Test::runCli({"export-json", path}, &indexed), 0);
 
-    QStringList drops;
-    static const QRegularExpression name(QStringLiteral("\\[(IX_\\w+)\\]"));
-    for (const QString& statement : Schema::indexStatements())
-        drops.append("DROP INDEX " + name.match(statement).captured(1));
-    QVERIFY(Test::execStatements(path, drops));
+    QVERIFY(Test::dropLookupIndexes(path));
     const QByteArray before = Test::fileContents(path);
     QString plain, err;
     QCOMPARE(Test::runCli({"export-json", path}, &plain, &err), 0);

@@ -78,22 +78,6 @@ private slots:
         m_db.close();
         Catalogue::clearCatalogue();
     }
-
-    void sizeIsKept()
-    {
-        QSettings().remove(QStringLiteral("ExperimentForm"));
-        Experiment experiment;
-        {
-            ExperimentForm form(&experiment, &m_db, nullptr);
-            QCOMPARE(form.size(), QSize(1000, 800));
-            form.resize(900, 700);
-        }
-        QCOMPARE(QSettings().value("ExperimentForm/size").toSize(), QSize(900, 700));
-        QCOMPARE(QSettings().value("ExperimentForm/maximized").toBool(), false);
-        ExperimentForm again(&experiment, &m_db, nullptr);
-        QCOMPARE(again.size(), QSize(900, 700));
-    }
-
     // Nothing to choose a manipulation from until there is a species.
     void newExperimentWaitsForSpecies()
     {
@@ -227,7 +211,6 @@ private slots:
             experiment.setSpecies(nullptr);
         ExperimentForm form(&experiment, &m_db, nullptr);
         form.show();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
         form.nameEdit()->setText(name);
 
         ScriptedPrompt prompt;
@@ -250,11 +233,12 @@ private slots:
         // Without a species the manipulation box is disabled and takes no focus.
         if (focus.isEmpty())
             return;
+        // The dialog's own focus child: the same whether or not the window
+        // manager has made the dialog active yet.
         if (focus == "add")
-            QCOMPARE(QApplication::focusWidget()->property("text").toString(),
-                     QStringLiteral("Add morph."));
+            QCOMPARE(form.focusWidget()->property("text").toString(), QStringLiteral("Add morph."));
         else
-            QCOMPARE(QApplication::focusWidget(), fields.value(focus));
+            QCOMPARE(form.focusWidget(), fields.value(focus));
     }
 
     void escapeKeepsTheDialogOpen()

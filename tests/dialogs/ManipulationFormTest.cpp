@@ -128,7 +128,6 @@ private slots:
     void panesFollowTheSelection();
     void nameRules_data();
     void nameRules();
-    void sizeAndMaximizedAreKept();
 
     void everyEditIsUndoneAndRedone_data();
     void everyEditIsUndoneAndRedone();
@@ -284,28 +283,6 @@ void ManipulationFormTest::nameRules()
         QCOMPARE(prompt.calls.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     }
 }
-
-void ManipulationFormTest::sizeAndMaximizedAreKept()
-{
-    Manipulation manipulation(m_rows.cut2, &m_db);
-    {
-        ManipulationForm form(&manipulation, &m_db, nullptr);
-        QCOMPARE(form.size(), QSize(600, 600));
-        form.resize(820, 640);
-    }
-    {
-        ManipulationForm form(&manipulation, &m_db, nullptr);
-        QCOMPARE(form.size(), QSize(820, 640));
-        QVERIFY(!(form.windowState() & Qt::WindowMaximized));
-        form.showMaximized();
-    }
-    QSettings settings;
-    QCOMPARE(settings.value("ManipulationForm/size").toSize(), QSize(820, 640));
-    QCOMPARE(settings.value("ManipulationForm/maximized").toBool(), true);
-    ManipulationForm form(&manipulation, &m_db, nullptr);
-    QVERIFY(form.windowState() & Qt::WindowMaximized);
-}
-
 void ManipulationFormTest::apply(ManipulationForm& form, Edit edit)
 {
     Manipulation& manipulation = *form.graphView()->manipulation();

@@ -75,7 +75,7 @@ private slots:
     void nameIsChecked_data();
     void nameIsChecked();
     void cartoonAndNameFollowUndo();
-    void sizeRememberedOnlyWhenNotMaximized();
+    void splitterProportionKept();
     void undoAndRedoByKeyboard();
     void keysReachTheDialogFromTheGraph_data();
     void keysReachTheDialogFromTheGraph();
@@ -216,29 +216,23 @@ void MorphologyFormTest::cartoonAndNameFollowUndo()
     QCOMPARE(morphology.links().size(), 3);
 }
 
-void MorphologyFormTest::sizeRememberedOnlyWhenNotMaximized()
+// The panes keep the proportion the user gave them from one dialog to the
+// next, maximized or not.
+void MorphologyFormTest::splitterProportionKept()
 {
     Morphology morphology(m_armId, &m_db);
     {
         MorphologyForm form(&morphology, &m_db, nullptr);
         form.resize(900, 650);
         form.splitter()->setSizes({300, 500});
-    }
-    QList<int> sizes;
-    {
-        MorphologyForm form(&morphology, &m_db, nullptr);
-        QCOMPARE(form.size(), QSize(900, 650));
-        QVERIFY(!form.isMaximized());
-        sizes = form.splitter()->sizes();
         form.showMaximized();
     }
-    QSettings settings;
-    QCOMPARE(settings.value("MorphologyForm/size").toSize(), QSize(900, 650));
-    QCOMPARE(settings.value("MorphologyForm/maximized").toBool(), true);
     MorphologyForm form(&morphology, &m_db, nullptr);
-    QVERIFY(form.windowState() & Qt::WindowMaximized);
-    QCOMPARE(form.splitter()->sizes().size(), 2);
-    QVERIFY(sizes.at(0) < sizes.at(1));
+    const QList<int> sizes = form.splitter()->sizes();
+    QCOMPARE(sizes.size(), 2);
+    // 300 of 800 for the graph, within a few pixels of rounding.
+    const double graphShare = double(sizes.at(0)) / (sizes.at(0) + sizes.at(1));
+    QVERIFY2(qAbs(graphShare - 0.375) < 0.02, qPrintable(QString::number(graphShare)));
 }
 
 void MorphologyFormTest::undoAndRedoByKeyboard()

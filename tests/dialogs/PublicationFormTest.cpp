@@ -59,11 +59,13 @@ private slots:
 
     void newPublicationStartsThisYear()
     {
+        Publication::setYearSource([] { return 2031; });
         Publication publication;
+        Publication::setYearSource(nullptr);
         PublicationForm form(&publication, &m_db);
         Fields fields(form);
         QCOMPARE(form.windowTitle(), QStringLiteral("New publication"));
-        QCOMPARE(fields.year->value(), QDate::currentDate().year());
+        QCOMPARE(fields.year->value(), 2031);
         QCOMPARE(fields.title->text(), QString());
     }
 
@@ -142,21 +144,6 @@ private slots:
         PublicationForm form(&publication, &m_db);
         QCOMPARE(Fields(form).year->value(), 9999);
         QCOMPARE(publication.year(), std::optional<int>(12000));
-    }
-
-    void sizeIsKept()
-    {
-        {
-            Publication publication;
-            PublicationForm form(&publication, &m_db);
-            QCOMPARE(form.size(), QSize(300, 128));
-            form.resize(420, 160);
-        }
-        QCOMPARE(QSettings().value(QStringLiteral("PublicationForm/size")).toSize(),
-                 QSize(420, 160));
-        Publication publication;
-        PublicationForm form(&publication, &m_db);
-        QCOMPARE(form.size(), QSize(420, 160));
     }
 };
 

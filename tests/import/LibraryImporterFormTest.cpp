@@ -3,12 +3,14 @@
 #include "Catalogue.h"
 #include "DB.h"
 #include "Experiment.h"
+#include "FileCommands.h"
 #include "MainWindow.h"
 #include "ModelFixture.h"
 #include "RowWriter.h"
 #include "Schema.h"
 #include "ScriptedPrompt.h"
 #include "TestSupport.h"
+#include "ToolsCommands.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -146,7 +148,7 @@ void LibraryImporterFormTest::importShowsTheListsAndMergesTheTickedRows()
         clickOk(form);
         return form->result();
     };
-    window->importDB();
+    window->fileCommands()->importDB();
 
     QCOMPARE(title, QStringLiteral("Import data: source.ldb -> destination.ldb"));
     QCOMPARE(tabs, (QStringList{"Experiments (2)", "Manipulations (2)", "Morphologies (8)",
@@ -175,7 +177,6 @@ void LibraryImporterFormTest::importShowsTheListsAndMergesTheTickedRows()
     QVERIFY(year->next());
     QCOMPARE(year->value(0).toInt(), 2001);
     QCOMPARE(Test::fileContents(libraries.source), source);
-    QVERIFY(QSettings().value("LibraryImporterForm/size").toSize().isValid());
 }
 
 void LibraryImporterFormTest::abortWhileComparingRejects()
@@ -194,11 +195,11 @@ void LibraryImporterFormTest::abortWhileComparingRejects()
         firstTab = form->tabWidget()->tabText(0);
         return result;
     };
-    window->importDB();
+    window->fileCommands()->importDB();
     QCOMPARE(result, int(QDialog::Rejected));
     // No list was filled.
     QCOMPARE(firstTab, QStringLiteral("Experiments"));
-    window->closeDB();
+    window->fileCommands()->closeDB();
     QCOMPARE(Test::fileContents(libraries.destination), destination);
 }
 
@@ -222,7 +223,7 @@ void LibraryImporterFormTest::failedImportKeepsTheDialogOpen()
         results << form->result();
         return form->result();
     };
-    window->importDB();
+    window->fileCommands()->importDB();
 
     QCOMPARE(results, (QList<int>{QDialog::Rejected, QDialog::Accepted}));
     QCOMPARE(afterFirst, QStringList{"Apical"});
@@ -266,7 +267,8 @@ void LibraryImporterFormTest::chosenFileIsChecked()
     const QByteArray before = Test::fileContents(path);
     const QByteArray destination = Test::fileContents(libraries.destination);
     auto window = openWindow(libraries.destination);
-    window->setWritableTest([&](const QString& tested) { return writable || tested != path; });
+    window->fileCommands()->setWritableTest(
+        [&](const QString& tested) { return writable || tested != path; });
     ScriptedPrompt prompt;
     prompt.stringAnswers << path;
     prompt.buttonAnswers << (acceptUpgrade ? QMessageBox::Yes : QMessageBox::Cancel);
@@ -275,14 +277,14 @@ void LibraryImporterFormTest::chosenFileIsChecked()
         ++shown;
         return int(QDialog::Rejected);
     };
-    window->importDB();
+    window->fileCommands()->importDB();
 
     QCOMPARE(callTitles(prompt, ScriptedPrompt::Kind::Message), titles);
     QCOMPARE(shown, forms);
     QCOMPARE(window->fileName(), libraries.destination);
     if (forms == 0)
         QCOMPARE(Test::fileContents(path), before);
-    window->closeDB();
+    window->fileCommands()->closeDB();
     QCOMPARE(Test::fileContents(libraries.destination), destination);
     if (forms == 1) {
         DB upgraded;

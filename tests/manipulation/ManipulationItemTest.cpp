@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
+#include <QPainter>
 #include <QtMath>
 #include <memory>
 
@@ -297,7 +298,13 @@ void ManipulationItemTest::reversedGraftShowsItsBoneImagesHalfTransparent()
     const QColor graft = c.at(225, 25);
     QCOMPARE(graft.alpha(), 255);
     QVERIFY(graft.red() > 100 && graft.green() > 100);
-    // Drawing the graft leaves the shared piece as it was.
+    // Drawing the graft leaves the shared piece as it was: after a paint of
+    // the whole scene, graft included, the rest is opaque again.
+    QImage whole(400, 200, QImage::Format_ARGB32);
+    whole.fill(Qt::transparent);
+    QPainter painter(&whole);
+    c.scene.render(&painter);
+    painter.end();
     QVERIFY(isColour(c.at(75, 75), Qt::green));
 }
 

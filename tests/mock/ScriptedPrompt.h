@@ -14,7 +14,7 @@ namespace Tessora::Test {
 //     ScriptedPrompt prompt;
 //     prompt.stringAnswers << path;              // the next file or input dialog returns path
 //     prompt.buttonAnswers << QMessageBox::Yes;  // the next message box is answered Yes
-//     window.openDB();
+//     window.fileCommands()->openDB();
 //     QCOMPARE(prompt.titles(), QStringList{"Open database", "DB version old"});
 //
 // When a queue is empty, a message box returns its default button, and a file

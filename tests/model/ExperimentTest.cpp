@@ -79,8 +79,11 @@ void ExperimentTest::cleanup()
 
 void ExperimentTest::newRecordsStartWithDefaults()
 {
+    // The current year, fixed so that the test does not depend on the clock.
+    Publication::setYearSource([] { return 2031; });
     const Publication publication;
-    QCOMPARE(publication.year().value_or(-1), QDate::currentDate().year());
+    Publication::setYearSource(nullptr);
+    QCOMPARE(publication.year().value_or(-1), 2031);
     QVERIFY(publication.title().isEmpty() && publication.url() == QString());
     QCOMPARE(publication.id(), 0);
 

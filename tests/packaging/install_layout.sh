@@ -63,4 +63,11 @@ grep -q '^Files: resources/Images/famfamfam_silk_icons/\*$' "$doc/copyright" ||
     fail "the copyright file does not attribute the Silk icons"
 grep -q '^License: CC-BY-3.0$' "$doc/copyright" || fail "the Silk icons' licence is missing"
 ! grep -q '^Files: debian/' "$doc/copyright" || fail "the copyright file describes Debian's Silk package"
+# Tessora's own files are GPL-3.0-or-later, in the copyright file and the
+# software catalogue's entry alike.
+sed -n '/^Files: \*$/,/^$/p' "$doc/copyright" | grep -q '^License: GPL-3+$' ||
+    fail "the copyright file does not license Tessora's own files GPL-3+"
+grep -q 'SPDX-License-Identifier: GPL-3.0-or-later' "$doc/copyright" || fail "no SPDX line in the copyright file"
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$share/metainfo/"*.metainfo.xml ||
+    fail "the metainfo names no project licence"
 echo "install layout: ok"

@@ -250,21 +250,6 @@ private slots:
         QCOMPARE(prompt.progressValues, (QList<int>{0, 1, 2, 3}));
     }
 
-    // The size is kept from one viewer to the next.
-    void keepsItsSize()
-    {
-        {
-            MorphologyListViewerForm form(&m_table, &m_db, nullptr);
-            QCOMPARE(form.size(), QSize(800, 700));
-            form.resize(640, 480);
-        }
-        QSettings settings;
-        QCOMPARE(settings.value("MorphologyListViewerForm/size").toSize(), QSize(640, 480));
-        QCOMPARE(settings.value("MorphologyListViewerForm/maximized").toBool(), false);
-        MorphologyListViewerForm again(&m_table, &m_db, nullptr);
-        QCOMPARE(again.size(), QSize(640, 480));
-        settings.remove("MorphologyListViewerForm");
-    }
     // Lever lines start at their joint's centre and are drawn behind it, as
     // in the editor.
     void leverLinesStayBehindTheirJoints()

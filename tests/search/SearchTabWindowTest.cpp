@@ -1,11 +1,13 @@
 #include "DB.h"
 #include "DataTableView.h"
 #include "ElementListWidget.h"
+#include "FileCommands.h"
 #include "MainWindow.h"
 #include "ScriptedPrompt.h"
 #include "SearchFixture.h"
 #include "SearchWidget.h"
 #include "TestSupport.h"
+#include "ToolsCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -224,8 +226,8 @@ void SearchTabWindowTest::newCopyAndEditGoThroughTheListTabs()
     tab->editSelected();
     // The copy, the new morphology and the manipulation were cancelled in
     // their first dialogs.
-    QCOMPARE(m_prompt->titles(), (QStringList{"Edit treatment", "Copy treatment",
-                                              "Select category", "Edit manipulation"}));
+    QCOMPARE(m_prompt->titles(), (QStringList{"Edit treatment", "Copy treatment", "Select category",
+                                              "Edit manipulation"}));
     QCOMPARE(m_prompt->calls.at(1).initial, renamed + QStringLiteral(" - copy"));
 }
 
@@ -252,11 +254,11 @@ void SearchTabWindowTest::closingOrEmptyingTheLibraryClearsTheResult()
     QVERIFY(tab->resultModel());
 
     m_prompt->buttonAnswers << QMessageBox::Cancel;
-    m_window->deleteAll();
+    m_window->findChild<QAction*>(QStringLiteral("deleteAllAction"))->trigger();
     QVERIFY(tab->resultModel());
 
     m_prompt->buttonAnswers << QMessageBox::Yes;
-    m_window->deleteAll();
+    m_window->findChild<QAction*>(QStringLiteral("deleteAllAction"))->trigger();
     QVERIFY(!tab->resultModel());
     QCOMPARE(m_window->db()->count(QStringLiteral("Experiment")), 0);
     // The last search is kept and finds nothing now.
@@ -265,7 +267,7 @@ void SearchTabWindowTest::closingOrEmptyingTheLibraryClearsTheResult()
     QVERIFY(tab->resultModel());
     QCOMPARE(tab->resultModel()->rowCount(), 0);
 
-    m_window->closeDB();
+    m_window->fileCommands()->closeDB();
     QVERIFY(!tab->resultModel());
 }
 

@@ -213,8 +213,10 @@ void SearchWidgetTest::returnRunsTheSearchOnce()
     QVERIFY(in.search->isDown());
     QCOMPARE(shownRows(*m_tab),
              (QStringList{"Limb regeneration, revisited | 1998", "Unused paper | 1985"}));
+    // The button's animated click is over once it is up again; what it would
+    // have sent is then in the queue.
     QTRY_VERIFY(!in.search->isDown());
-    QTest::qWait(150);
+    QCoreApplication::processEvents();
     QCOMPARE(status.size(), 1);
 
     QTest::keyClick(in.text, Qt::Key_Enter, Qt::KeypadModifier);

@@ -12,6 +12,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -204,39 +207,181 @@ Contents contentsOf(const Library& library, const QString& kind)
     return library.keysOnly("SELECT Name FROM Treatment");
 }
 
-// One kind's three lists by the rule itself: keys from the key column (and
-// the category), and every record known in both files loaded whole from both
-// and compared with isEqual. One "list<TAB>source or destination Id<TAB>key"
-// line per row, sorted.
-QStringList listsByTheRule(const ListKind& kind, DB* source, DB* destination)
+// The content comparison worked out from a library's JSON export, by the
+// rules the import documents and not by the record classes' own comparison:
+// values and names, catalogue references by Id, other references by the
+// referenced element's name, children in list order; never a row's own Id.
+// Reals are compared exactly, written with every digit (the edits below move
+// them far beyond the tolerance of area points and vectors).
+class Exported
 {
-    const bool category = LibraryMerge::hasCategoryPart(kind.index);
-    const auto keysOf = [&](DB* db) {
-        QMap<QString, int> keys;
-        const std::unique_ptr<QSqlQuery> query(db->selectAll(QString::fromLatin1(kind.table)));
-        while (query->next())
-            keys.insert(query->value(category ? 2 : 1).toString() +
-                            (category ? " C" + query->value(1).toString() : QString()),
-                        query->value(0).toInt());
-        return keys;
-    };
-    const QMap<QString, int> inSource = keysOf(source);
-    const QMap<QString, int> inDestination = keysOf(destination);
+public:
+    explicit Exported(const QString& path)
+    {
+        QString out, err;
+        if (Test::runCli({"export-json", path}, &out, &err) != 0)
+            return;
+        m_json = QJsonDocument::fromJson(out.toUtf8()).object();
+        for (const char* table :
+             {"Morphology", "Manipulation", "Publication", "Species", "Treatment"})
+            for (const QJsonValue& element : m_json.value(QLatin1String(table)).toArray())
+                m_names[table].insert(
+                    element[QStringLiteral("Id")].toInt(),
+                    element[QLatin1String(table == QByteArray("Publication") ? "Title" : "Name")]
+                        .toString());
+    }
+    bool isValid() const { return !m_json.isEmpty(); }
+
+    // Key (as the import lists it) -> [Id, content] of every element of kind.
+    QMap<QString, QPair<int, QString>> contents(const ListKind& kind) const
+    {
+        QMap<QString, QPair<int, QString>> contents;
+        const bool category = LibraryMerge::hasCategoryPart(kind.index);
+        const QString table = QString::fromLatin1(kind.table);
+        const QString keyField = table == "Publication" ? "Title" : "Name";
+        for (const QJsonValue& value : m_json.value(table).toArray()) {
+            const QJsonObject element = value.toObject();
+            QString key = element.value(keyField).toString();
+            if (category)
+                key += " C" + number(element.value("Category"));
+            contents.insert(key, {element.value("Id").toInt(), content(table, element)});
+        }
+        return contents;
+    }
+
+private:
+    static QString number(const QJsonValue& value)
+    {
+        return value.isDouble() ? QString::number(value.toDouble(), 'g', 17)
+                                : value.toVariant().toString();
+    }
+    // The named fields of an object, in that order.
+    static QString fields(const QJsonObject& object, const QStringList& names)
+    {
+        QStringList values;
+        for (const QString& name : names)
+            values << number(object.value(name));
+        return values.join(',');
+    }
+    template <class Each> static QString list(const QJsonValue& array, Each each)
+    {
+        QStringList items;
+        for (const QJsonValue& item : array.toArray())
+            items << each(item.toObject());
+        return '[' + items.join(';') + ']';
+    }
+    QString nameOf(const char* table, const QJsonValue& id) const
+    {
+        return id.isNull() ? QStringLiteral("(none)") : m_names.value(table).value(id.toInt());
+    }
+
+    static QString joint(const QJsonObject& joint)
+    {
+        return list(joint.value("JointParam"),
+                    [](const QJsonObject& param) { return number(param.value("Value")); });
+    }
+    static QString nervePoint(const QJsonObject& point)
+    {
+        return fields(point, {"Dist", "Ang"}) + list(point.value("children"), nervePoint);
+    }
+    static QString link(const QJsonObject& link)
+    {
+        return fields(link, {"Type", "Dist", "Ang", "Side", "Reversed", "Inverted", "NumBones"}) +
+               list(link.value("Digit"),
+                    [](const QJsonObject& digit) {
+                        return fields(digit, {"Dist", "Ang", "NumBones"});
+                    }) +
+               list(link.value("Nerve"),
+                    [](const QJsonObject& nerve) {
+                        return nervePoint(nerve.value("RootPoint").toObject());
+                    }) +
+               list(link.value("LinkSubJoint"), [](const QJsonObject& subJoint) {
+                   return fields(subJoint, {"Dist", "Ang"});
+               });
+    }
+    QString action(const QJsonObject& action) const
+    {
+        const QString kind = action.value("Kind").toString();
+        QString text = kind;
+        if (kind == "MorphologyAction")
+            return text + ' ' + nameOf("Morphology", action.value("Morphology"));
+        text += list(action.value("AreaPoint"), [](const QJsonObject& point) {
+            return fields(point, {"PointInd", "PointX", "PointY"});
+        });
+        if (kind == "RelocateAction")
+            text += fields(action, {"VectX", "VectY", "Rot", "Reversed"});
+        if (kind == "JoinAction")
+            text += fields(action, {"VectX", "VectY", "Rot"}) + '(' +
+                    this->action(action.value("FromAction1").toObject()) + ',' +
+                    this->action(action.value("FromAction2").toObject()) + ')';
+        else
+            text += '(' + this->action(action.value("FromAction").toObject()) + ')';
+        return text;
+    }
+    static int actionCount(const QJsonObject& action)
+    {
+        int count = 1;
+        for (const char* input : {"FromAction", "FromAction1", "FromAction2"})
+            if (action.value(input).isObject())
+                count += actionCount(action.value(input).toObject());
+        return count;
+    }
+
+    QString content(const QString& table, const QJsonObject& element) const
+    {
+        if (table == "Morphology")
+            return fields(element, {"Category", "Name"}) + list(element.value("Joint"), joint) +
+                   list(element.value("Link"), link);
+        if (table == "Manipulation") {
+            const QJsonObject root = element.value("RootAction").toObject();
+            return fields(element, {"Category", "Name"}) + QString::number(actionCount(root)) +
+                   action(root);
+        }
+        if (table == "Experiment")
+            return element.value("Name").toString() + '|' +
+                   nameOf("Manipulation", element.value("Manipulation")) + '|' +
+                   nameOf("Publication", element.value("Publication")) + '|' +
+                   nameOf("Species", element.value("Species")) +
+                   list(element.value("ExperimentTreatment"),
+                        [this](const QJsonObject& treatment) {
+                            return nameOf("Treatment", treatment.value("Treatment")) + ',' +
+                                   fields(treatment, {"StartTime", "EndTime"});
+                        }) +
+                   // A result set's N is not part of its content.
+                   list(element.value("ResultSet"), [this](const QJsonObject& resultSet) {
+                       return fields(resultSet, {"RegenPeriod", "Ambiguous"}) +
+                              list(resultSet.value("ResultantMorphology"),
+                                   [this](const QJsonObject& entry) {
+                                       return nameOf("Morphology", entry.value("Morphology")) +
+                                              ':' + number(entry.value("Frequency"));
+                                   });
+                   });
+        if (table == "Publication")
+            return fields(element, {"Title", "URL", "Year"});
+        return fields(element, {"Category", "Name"});
+    }
+
+    QJsonObject m_json;
+    QHash<QByteArray, QHash<int, QString>> m_names;
+};
+
+// One kind's three lists by the documented rule, from both files' exports.
+// One "list<TAB>source or destination Id<TAB>key" line per row, sorted.
+QStringList listsByTheRule(const ListKind& kind, const Exported& source,
+                           const Exported& destination)
+{
+    const auto inSource = source.contents(kind);
+    const auto inDestination = destination.contents(kind);
     QStringList lines;
     for (auto it = inSource.cbegin(); it != inSource.cend(); ++it) {
-        if (!inDestination.contains(it.key())) {
-            lines << QStringLiteral("New\t%1\t%2").arg(it.value()).arg(it.key());
-            continue;
-        }
-        const std::unique_ptr<DBElement> a = kind.loadRecord(source, it.value());
-        const std::unique_ptr<DBElement> b =
-            kind.loadRecord(destination, inDestination.value(it.key()));
-        if (!LibraryMerge::sameContent(kind.index, *a, *b))
-            lines << QStringLiteral("Modified\t%1\t%2").arg(it.value()).arg(it.key());
+        if (!inDestination.contains(it.key()))
+            lines << QStringLiteral("New\t%1\t%2").arg(it.value().first).arg(it.key());
+        else if (inDestination.value(it.key()).second != it.value().second)
+            lines << QStringLiteral("Modified\t%1\t%2").arg(it.value().first).arg(it.key());
     }
     for (auto it = inDestination.cbegin(); it != inDestination.cend(); ++it)
         if (!inSource.contains(it.key()))
-            lines << QStringLiteral("Deleted\t%1\t%2").arg(it.value()).arg(it.key());
+            lines << QStringLiteral("Deleted\t%1\t%2").arg(it.value().first).arg(it.key());
     lines.sort();
     return lines;
 }
@@ -289,6 +434,7 @@ private Q_SLOTS:
     void everyElementOfBothArrivesWithItsReferences_data();
     void everyElementOfBothArrivesWithItsReferences();
     void mergedLibraryIsSound();
+    void comparisonListsWhatItsRuleLists_data();
     void comparisonListsWhatItsRuleLists();
 
 private:
@@ -361,11 +507,25 @@ void GeneratedMergeTest::mergedLibraryIsSound()
     QCOMPARE(merged.rows("PRAGMA foreign_key_check"), QList<QStringList>());
 }
 
+void GeneratedMergeTest::comparisonListsWhatItsRuleLists_data()
+{
+    QTest::addColumn<bool>("dropIndexes");
+    QTest::newRow("indexed source") << false;
+}
+
 void GeneratedMergeTest::comparisonListsWhatItsRuleLists()
 {
-    const QString edited = m_dir.filePath(QStringLiteral("edited.ldb"));
+    QFETCH(bool, dropIndexes);
+    const QString edited = m_dir.filePath(QStringLiteral("edited-%1.ldb").arg(dropIndexes));
+    QFile::remove(edited);
     QVERIFY(QFile::copy(m_destination, edited));
     QVERIFY(Test::execStatements(edited, Edits));
+    if (dropIndexes)
+        QVERIFY(Test::dropLookupIndexes(edited));
+    const Exported sourceJson(edited);
+    const Exported destinationJson(m_destination);
+    QVERIFY(sourceJson.isValid() && destinationJson.isValid());
+
     DB source;
     DB destination;
     QCOMPARE(source.openReadOnly(edited), int(DB::Opened));
@@ -374,7 +534,7 @@ void GeneratedMergeTest::comparisonListsWhatItsRuleLists()
     LibraryMerge merge(&source, &destination);
     QVERIFY(merge.compare(nullptr));
     for (const ListKind& kind : ListKind::all()) {
-        const QStringList expected = listsByTheRule(kind, &source, &destination);
+        const QStringList expected = listsByTheRule(kind, sourceJson, destinationJson);
         QCOMPARE(listsOf(merge, kind.index), expected);
         // Every kind has something listed, or the edits missed it.
         QVERIFY2(!expected.isEmpty(), kind.key);

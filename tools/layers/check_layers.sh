@@ -15,34 +15,31 @@ if [ ${#layers[@]} -eq 0 ]; then
     exit 1
 fi
 
-declare -A rank folder_of
-failures=0
-for i in "${!layers[@]}"; do
-    rank[${layers[$i]}]=$i
-    [ -d "src/${layers[$i]}" ] || { echo "README.md names src/${layers[$i]}, which does not exist"; failures=$((failures + 1)); }
-done
-for dir in src/*/; do
-    name=$(basename "$dir")
-    [ -n "${rank[$name]+x}" ] || { echo "src/$name is not in the README's table of layers"; failures=$((failures + 1)); }
-    for file in "$dir"*; do
-        folder_of[$(basename "$file")]=$name
-    done
-done
-
-# Every quoted include that names a header of another folder.
-while IFS=: read -r file _ header; do
-    from=$(basename "$(dirname "$file")")
-    to=${folder_of[$(basename "$header")]:-}
-    [ -n "$to" ] && [ "$to" != "$from" ] || continue
-    [ -n "${rank[$from]+x}" ] && [ -n "${rank[$to]+x}" ] || continue
-    if [ "${rank[$to]}" -gt "${rank[$from]}" ]; then
-        echo "$file includes $header: src/$to is above src/$from"
-        failures=$((failures + 1))
-    fi
-done < <(grep -rHn '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' src | sed 's/^\([^:]*\):\([0-9]*\):.*"\(.*\)".*/\1:\2:\3/')
-
-if [ "$failures" -gt 0 ]; then
-    echo "$failures layering fault(s)"
-    exit 1
-fi
+# One awk pass: the layers' ranks, the folder of every file, then every
+# quoted include that names a header of another folder.
+{
+    printf 'LAYER %s\n' "${layers[@]}"
+    find src -mindepth 2 -maxdepth 2 -type f -printf 'FILE %h %f\n'
+    find src -mindepth 1 -maxdepth 1 -type d -printf 'FOLDER %f\n'
+    grep -rHn '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' src | sed 's/^/INCLUDE /'
+} | awk '
+    $1 == "LAYER" { rank[$2] = n++; next }
+    $1 == "FOLDER" { folders[$2] = 1; next }
+    $1 == "FILE" { sub("^src/", "", $2); folder_of[$3] = $2; next }
+    $1 == "INCLUDE" {
+        split($2, parts, ":"); file = parts[1]
+        split(file, path, "/"); from = path[2]
+        header = $0; sub(/^[^"]*"/, "", header); sub(/".*$/, "", header)
+        n_h = split(header, hp, "/"); to = folder_of[hp[n_h]]
+        if (to == "" || to == from || !(from in rank) || !(to in rank)) next
+        if (rank[to] > rank[from]) {
+            printf "%s includes %s: src/%s is above src/%s\n", file, header, to, from
+            failures++
+        }
+    }
+    END {
+        for (layer in rank) if (!(layer in folders)) { printf "README.md names src/%s, which does not exist\n", layer; failures++ }
+        for (folder in folders) if (!(folder in rank)) { printf "src/%s is not in the README'"'"'s table of layers\n", folder; failures++ }
+        if (failures > 0) { printf "%d layering fault(s)\n", failures; exit 1 }
+    }'
 echo "src/ forms ${#layers[@]} layers: ${layers[*]}"
