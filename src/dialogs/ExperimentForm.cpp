@@ -4,9 +4,9 @@
 #include "Category.h"
 #include "DB.h"
 #include "DialogGeometry.h"
-#include "FormSaver.h"
 #include "Experiment.h"
 #include "ExperimentTreatmentsWidget.h"
+#include "FormSaver.h"
 #include "Manipulation.h"
 #include "ManipulationForm.h"
 #include "ManipulationView.h"
@@ -76,6 +76,7 @@ ExperimentForm::ExperimentForm(Experiment* experiment, DB* db, QWidget* parent)
     m_speciesModel->setParent(this);
     if (experiment->id() > 0)
         m_storedName = experiment->name();
+    m_opened = std::make_unique<Experiment>(*experiment, true);
 
     m_buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     m_nameEdit = new QLineEdit(experiment->name());
@@ -218,6 +219,14 @@ void ExperimentForm::reselect(QComboBox* box, QSqlQueryModel* model, int id)
     m_updating = false;
 }
 
+void ExperimentForm::reject()
+{
+    // A name typed but not yet confirmed is a change too.
+    nameChanged();
+    if (m_experiment->isEqual(*m_opened) || Prompt::instance()->discardChanges(this, windowTitle()))
+        QDialog::reject();
+}
+
 void ExperimentForm::nameChanged()
 {
     m_experiment->setName(m_nameEdit->text());
@@ -249,8 +258,8 @@ void ExperimentForm::newPublication()
 void ExperimentForm::runPublicationDialog(Publication* publication)
 {
     std::unique_ptr<Publication> edited(publication);
-    const int id = FormSaver::saveFromForm<PublicationForm>(edited.get(), m_db, this,
-                                                                "publication", "Publication");
+    const int id = FormSaver::saveFromForm<PublicationForm>(edited.get(), m_db, this, "publication",
+                                                            "Publication");
     if (id == 0)
         return;
     reselect(m_publicationBox, m_publicationModel, id);

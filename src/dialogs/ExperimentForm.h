@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <memory>
 
 class QComboBox;
 class QDialogButtonBox;
@@ -35,6 +36,10 @@ class ExperimentForm : public QDialog
 public:
     ExperimentForm(Experiment* experiment, DB* db, QWidget* parent);
     ~ExperimentForm() override;
+
+    // Cancel and the window's close button: when the experiment differs from
+    // what was opened, only once the user agrees to discard the changes.
+    void reject() override;
 
     QLineEdit* nameEdit() const { return m_nameEdit; }
     QLabel* publicationLink() const { return m_publicationLink; }
@@ -89,6 +94,8 @@ private:
     QDialogButtonBox* m_buttonBox;
     QLineEdit* m_nameEdit;
     QString m_storedName;
+    // The experiment as it was opened, to tell whether Cancel loses anything.
+    std::unique_ptr<Experiment> m_opened;
     QLabel* m_publicationLink;
     QComboBox* m_publicationBox;
     QPushButton* m_editPublicationButton;

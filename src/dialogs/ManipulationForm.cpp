@@ -291,6 +291,14 @@ void ManipulationForm::reloadSelectorsOf(int morphologyId)
     }
 }
 
+void ManipulationForm::reject()
+{
+    // A name typed but not yet confirmed is an edit too.
+    nameChanged();
+    if (m_header->mayClose())
+        QDialog::reject();
+}
+
 void ManipulationForm::nameChanged()
 {
     if (nameEdit()->text() == m_manipulation->name())
@@ -304,8 +312,11 @@ ManipulationAction* ManipulationForm::unstoredSelector() const
     if (!m_manipulation->rootAction())
         return nullptr;
     for (ManipulationAction* action : m_manipulation->rootAction()->subtree()) {
+        // A damaged library's selector may name a morphology row that is gone.
         if (action->kind() == Kind::Morphology &&
-            (!action->morphology() || action->morphology()->id() <= 0))
+            (!action->morphology() || action->morphology()->id() <= 0 ||
+             !m_db->exists(QStringLiteral("Morphology"), QStringLiteral("Id"),
+                           action->morphology()->id())))
             return action;
     }
     return nullptr;

@@ -42,6 +42,10 @@ public:
     ManipulationForm(Manipulation* manipulation, DB* db, QWidget* parent);
     ~ManipulationForm() override;
 
+    // Escape, Cancel and the window's close button: with edits made, only once
+    // the user agrees to discard them.
+    void reject() override;
+
     QLineEdit* nameEdit() const;
     ManipulationGraphView* graphView() const { return m_graphView; }
     ManipulationView* manipulationView() const { return m_view; }

@@ -62,7 +62,7 @@ void MorphologyActionDesigner::setMorphologyAction(MorphologyAction* morphologyA
     if (!morphologyAction)
         return;
     m_updating = true;
-    m_comboBox->setCurrentIndex(DB::rowOfId(m_model, morphologyAction->morphology()->id()));
+    m_comboBox->setCurrentIndex(DB::rowOfId(m_model, selectedId()));
     m_updating = false;
     showSelected();
 }
@@ -72,16 +72,26 @@ void MorphologyActionDesigner::clear()
     m_view->clear();
 }
 
+// A damaged library may hold a selector without a morphology, or with one
+// whose row is missing: only a morphology the list holds counts.
+int MorphologyActionDesigner::selectedId() const
+{
+    const Morphology* morphology = m_action ? m_action->morphology() : nullptr;
+    if (!morphology || DB::rowOfId(m_model, morphology->id()) < 0)
+        return 0;
+    return morphology->id();
+}
+
 void MorphologyActionDesigner::showSelected()
 {
-    Morphology* morphology = m_action->morphology();
-    if (morphology->id() > 0)
-        m_view->setMorphology(morphology);
+    const bool stored = selectedId() > 0;
+    if (stored)
+        m_view->setMorphology(m_action->morphology());
     else
         m_view->clear();
     // Only a stored morphology can be edited or copied.
-    m_editButton->setEnabled(morphology->id() > 0);
-    m_copyButton->setEnabled(morphology->id() > 0);
+    m_editButton->setEnabled(stored);
+    m_copyButton->setEnabled(stored);
 }
 
 void MorphologyActionDesigner::morphologyComboBoxChanged(int newIndex)
@@ -89,7 +99,7 @@ void MorphologyActionDesigner::morphologyComboBoxChanged(int newIndex)
     if (!m_action || newIndex < 0 || m_updating)
         return;
     const int id = DB::idAtRow(m_model, newIndex);
-    if (id == m_action->morphology()->id())
+    if (id == selectedId())
         return;
     m_action->setMorphology(new Morphology(id, m_db));
     showSelected();
@@ -98,13 +108,13 @@ void MorphologyActionDesigner::morphologyComboBoxChanged(int newIndex)
 
 void MorphologyActionDesigner::editMorphology()
 {
-    if (m_action)
+    if (selectedId() > 0)
         runDialog(new Morphology(*m_action->morphology(), true));
 }
 
 void MorphologyActionDesigner::copyMorphology()
 {
-    if (!m_action)
+    if (selectedId() <= 0)
         return;
     auto* copy = new Morphology(*m_action->morphology(), false);
     copy->setName(copy->name() + QStringLiteral(" - copy"));
@@ -120,8 +130,8 @@ void MorphologyActionDesigner::newMorphology()
 void MorphologyActionDesigner::runDialog(Morphology* morphology)
 {
     std::unique_ptr<Morphology> edited(morphology);
-    const int id = FormSaver::saveFromForm<MorphologyForm>(edited.get(), m_db, this,
-                                                               "morphology", "Morphology");
+    const int id = FormSaver::saveFromForm<MorphologyForm>(edited.get(), m_db, this, "morphology",
+                                                           "Morphology");
     if (id == 0)
         return;
     m_updating = true;

@@ -52,6 +52,8 @@ private:
     // Shows the selector's morphology: nothing for one not stored yet, which
     // the combo box cannot list either.
     void showSelected();
+    // The Id of the selector's morphology; 0 when it has none in the list.
+    int selectedId() const;
 
     DB* m_db;
     Category* m_category;

@@ -108,6 +108,14 @@ void MorphologyForm::writeSettings()
     settings.setValue(QStringLiteral("splitter"), m_splitter->saveState());
 }
 
+void MorphologyForm::reject()
+{
+    // A name typed but not yet confirmed is an edit too.
+    nameChanged();
+    if (m_header->mayClose())
+        QDialog::reject();
+}
+
 void MorphologyForm::nameChanged()
 {
     if (m_nameEdit->text() == m_morphology->name())

@@ -28,6 +28,10 @@ public:
     MorphologyForm(Morphology* morphology, DB* db, QWidget* parent);
     ~MorphologyForm() override;
 
+    // Escape, Cancel and the window's close button: with edits made, only once
+    // the user agrees to discard them.
+    void reject() override;
+
     MorphoGraphView* graphView() const { return m_graphView; }
     MorphologyView* cartoonView() const { return m_cartoonView; }
     QLineEdit* nameEdit() const;

@@ -27,6 +27,19 @@ QIcon silk(const char* name)
     return QIcon(QStringLiteral(":/Images/famfamfam_silk_icons/%1.png").arg(QLatin1String(name)));
 }
 
+// Each key once: a key bound twice is ambiguous, and Qt then runs neither.
+QList<QKeySequence> redoKeys()
+{
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Redo);
+#ifdef Q_OS_LINUX
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)})
+        if (!keys.contains(key))
+            keys.append(key);
+#endif
+    return keys;
+}
+
 } // namespace
 
 RecordFormHeader::RecordFormHeader(QDialog* dialog, const Category* category, const QString& name)
@@ -57,13 +70,20 @@ void RecordFormHeader::addHistory(QUndoStack* history)
     undo->setShortcut(QKeySequence::Undo);
     QAction* redo = history->createRedoAction(dialog);
     redo->setIcon(silk("arrow_redo"));
-    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence::Redo});
+    redo->setShortcuts(redoKeys());
+    m_history = history;
     dialog->addAction(undo);
     dialog->addAction(redo);
     m_undoButton = historyButton(undo);
     m_redoButton = historyButton(redo);
     m_row->addWidget(m_undoButton);
     m_row->addWidget(m_redoButton);
+}
+
+bool RecordFormHeader::mayClose() const
+{
+    return !m_history || m_history->isClean() ||
+           Prompt::instance()->discardChanges(m_dialog, m_dialog->windowTitle());
 }
 
 QToolButton* RecordFormHeader::historyButton(QAction* action) const

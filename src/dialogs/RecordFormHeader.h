@@ -16,7 +16,8 @@ class DB;
 
 // The top row of the morphology and manipulation dialogs: the record's fixed
 // category, its name, and undo and redo buttons for the dialog's history
-// (Ctrl+Z, Ctrl+Shift+Z); and the name rules both dialogs apply on Ok.
+// (Ctrl+Z; Ctrl+Shift+Z and Ctrl+Y); the name rules both dialogs apply on Ok
+// and the question before edits are thrown away.
 class RecordFormHeader
 {
 public:
@@ -35,6 +36,10 @@ public:
     void addHistory(QUndoStack* history);
 
     QHBoxLayout* row() const { return m_row; }
+    // Whether the dialog may close without saving: it may when its history
+    // holds no change, or when the user agrees to discard them.
+    bool mayClose() const;
+
     QLineEdit* nameEdit() const { return m_nameEdit; }
     QToolButton* undoButton() const { return m_undoButton; }
     QToolButton* redoButton() const { return m_redoButton; }
@@ -51,6 +56,7 @@ private:
     QDialog* m_dialog;
     QHBoxLayout* m_row;
     QLineEdit* m_nameEdit;
+    QUndoStack* m_history = nullptr;
     QToolButton* m_undoButton = nullptr;
     QToolButton* m_redoButton = nullptr;
 };

@@ -2,8 +2,8 @@
 
 #include "Category.h"
 #include "DB.h"
-#include "FormSaver.h"
 #include "Experiment.h"
+#include "FormSaver.h"
 #include "Morphology.h"
 #include "MorphologyForm.h"
 #include "MorphologyView.h"
@@ -46,6 +46,7 @@ ResultantMorphologyWidget::ResultantMorphologyWidget(ResultantMorphology* result
       m_removeButton(new QPushButton(tr("Remove"), this))
 {
     m_model->setParent(this);
+    m_view->setFillsView(true);
     m_morphologyBox->setModel(m_model);
     m_morphologyBox->setModelColumn(NameColumn);
     m_morphologyBox->setMinimumContentsLength(5);
@@ -159,8 +160,8 @@ void ResultantMorphologyWidget::newMorphology()
 void ResultantMorphologyWidget::runDialog(Morphology* morphology)
 {
     std::unique_ptr<Morphology> edited(morphology);
-    const int id = FormSaver::saveFromForm<MorphologyForm>(edited.get(), m_db, this,
-                                                               "morphology", "Morphology");
+    const int id = FormSaver::saveFromForm<MorphologyForm>(edited.get(), m_db, this, "morphology",
+                                                           "Morphology");
     if (id == 0)
         return;
     showMorphology(edited.release());

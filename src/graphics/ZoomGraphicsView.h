@@ -24,7 +24,16 @@ public:
     // and content larger than the view is shrunk to fit (never enlarged).
     void fitView();
 
+    // After an edit: the view stays where it is, so that nothing moves under
+    // the pointer, unless the drawing has left it, which then fits it again.
+    void keepInView();
+    // A picture that only shows something (a product, a preview) is enlarged
+    // to fill the view as well; editors are never enlarged.
+    void setFillsView(bool fills) { m_fills = fills; }
+
     QAction* saveImageAction() const { return m_saveImageAction; }
+    // "Fit to window" (Ctrl+0): fitView on demand.
+    QAction* fitAction() const { return m_fitAction; }
 
 public slots:
     void saveImage();
@@ -32,7 +41,11 @@ public slots:
 protected:
     // Replaces the view's scene; the old one is deleted, the new one is owned.
     void replaceScene(QGraphicsScene* scene);
+    // The Delete key triggers action while the view has the focus and holds
+    // the action.
+    static void bindDeleteKey(QAction* action);
 
+    void mousePressEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -42,7 +55,9 @@ protected:
 private:
     QGraphicsScene* m_scene;
     QAction* m_saveImageAction;
+    QAction* m_fitAction;
     bool m_fitOnResize;
+    bool m_fills = false;
     bool m_ctrlHeld = false;
     bool m_fitting = false;
 };

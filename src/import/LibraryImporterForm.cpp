@@ -1,5 +1,7 @@
 #include "LibraryImporterForm.h"
 
+#include "Catalogue.h"
+#include "Category.h"
 #include "DB.h"
 #include "DatabaseMessages.h"
 #include "DialogGeometry.h"
@@ -8,8 +10,11 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -46,6 +51,27 @@ QString bareName(const QString& path)
     return afterSlash.mid(afterSlash.lastIndexOf(QLatin1Char('\\')) + 1);
 }
 
+// Every row of the table ticked, or none.
+void tickAll(QTableWidget* table, Qt::CheckState state)
+{
+    for (int row = 0; row < table->rowCount(); ++row)
+        table->item(row, 0)->setCheckState(state);
+}
+
+// A merge key names a category by its Id ("Wild Type C1"); the list shows
+// its name ("Wild Type (Salamander)").
+QString shownKey(const QString& key)
+{
+    static const QRegularExpression categoryId(QStringLiteral(" C(\\d+)$"));
+    const QRegularExpressionMatch match = categoryId.match(key);
+    if (!match.hasMatch())
+        return key;
+    const Category* category = Catalogue::category(match.captured(1).toInt());
+    return category
+               ? key.left(match.capturedStart()) + QStringLiteral(" (%1)").arg(category->name())
+               : key;
+}
+
 } // namespace
 
 LibraryImporterForm::TablesWidget::TablesWidget(QWidget* parent) : QWidget(parent)
@@ -57,8 +83,19 @@ LibraryImporterForm::TablesWidget::TablesWidget(QWidget* parent) : QWidget(paren
         table->horizontalHeader()->hide();
         table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
         m_tables[list] = table;
+        auto* buttons = new QHBoxLayout;
+        for (const auto& [text, state] :
+             {std::pair{QT_TRANSLATE_NOOP("Tessora::LibraryImporterForm", "Tick all"), Qt::Checked},
+              std::pair{QT_TRANSLATE_NOOP("Tessora::LibraryImporterForm", "Untick all"),
+                        Qt::Unchecked}}) {
+            auto* button = new QPushButton(translated(text), this);
+            connect(button, &QPushButton::clicked, table,
+                    [table, state = state] { tickAll(table, state); });
+            buttons->addWidget(button);
+        }
         layout->addWidget(m_labels[list], 0, list);
         layout->addWidget(table, 1, list);
+        layout->addLayout(buttons, 2, list);
     }
 }
 
@@ -83,7 +120,8 @@ LibraryImporterForm::LibraryImporterForm(DB* source, DB* destination, QWidget* p
     layout->addWidget(m_tabWidget);
     layout->addWidget(m_buttonBox);
 
-    DialogGeometry::restore(this, SettingsGroup, QSize(300, 128));
+    // Large enough to read the names in three lists side by side.
+    DialogGeometry::restore(this, SettingsGroup, QSize(900, 600));
 
     // The comparison runs once the dialog's event loop has started.
     QTimer::singleShot(0, this, &LibraryImporterForm::populateElements);
@@ -129,9 +167,9 @@ void LibraryImporterForm::showLists()
             table->setRowCount(int(rows.size()));
             for (int row = 0; row < rows.size(); ++row) {
                 const LibraryMerge::Row& shown = rows.at(row);
+                const QString key = shownKey(shown.key);
                 auto* item = new QTableWidgetItem(
-                    shown.damage.isEmpty() ? shown.key
-                                           : tr("%1 (damaged: %2)").arg(shown.key, shown.damage));
+                    shown.damage.isEmpty() ? key : tr("%1 (damaged: %2)").arg(key, shown.damage));
                 item->setToolTip(shown.damage);
                 item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
                 item->setCheckState(rows.at(row).ticked ? Qt::Checked : Qt::Unchecked);
@@ -160,6 +198,31 @@ void LibraryImporterForm::takeTicks()
         }
 }
 
+// What the import did, kind by kind: the rows that were ticked.
+QString LibraryImporterForm::summary() const
+{
+    const char* const done[LibraryMerge::ListCount] = {
+        QT_TRANSLATE_NOOP("Tessora::LibraryImporterForm", "%1 modified"),
+        QT_TRANSLATE_NOOP("Tessora::LibraryImporterForm", "%1 imported"),
+        QT_TRANSLATE_NOOP("Tessora::LibraryImporterForm", "%1 deleted")};
+    QStringList lines;
+    for (int kind = 0; kind < LibraryMerge::KindCount; ++kind) {
+        QStringList counts;
+        for (const int list : {LibraryMerge::New, LibraryMerge::Modified, LibraryMerge::Deleted}) {
+            int ticked = 0;
+            for (const LibraryMerge::Row& row :
+                 m_merge.rows(ListKind::Kind(kind), LibraryMerge::List(list)))
+                ticked += row.ticked ? 1 : 0;
+            if (ticked > 0)
+                counts << translated(done[list]).arg(ticked);
+        }
+        if (!counts.isEmpty())
+            lines << QStringLiteral("%1: %2").arg(translated(TabTitles[kind]),
+                                                  counts.join(QStringLiteral(", ")));
+    }
+    return lines.isEmpty() ? tr("Nothing was imported.") : lines.join(QLatin1Char('\n'));
+}
+
 void LibraryImporterForm::formAccepted()
 {
     if (importData())
@@ -186,6 +249,8 @@ bool LibraryImporterForm::importData()
         prompt->message(this, Prompt::Icon::Warning, tr("Damaged elements left out"),
                         m_merge.leftOut().join(QLatin1Char('\n')), QMessageBox::Ok,
                         QMessageBox::Ok);
+    prompt->message(this, Prompt::Icon::Information, tr("Import done"), summary(), QMessageBox::Ok,
+                    QMessageBox::Ok);
     return true;
 }
 

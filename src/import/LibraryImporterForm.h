@@ -49,6 +49,7 @@ private Q_SLOTS:
 
 private:
     bool importData();
+    QString summary() const;
     void showLists();
     // Hands the ticks the user set to the merge.
     void takeTicks();

@@ -356,6 +356,13 @@ bool AreaDesigner::isOverGraft(const QPoint& viewPos) const
     return false;
 }
 
+bool AreaDesigner::isOverHandle(const QPoint& viewPos) const
+{
+    const QList<QGraphicsItem*> under = items(viewPos);
+    return std::any_of(under.cbegin(), under.cend(),
+                       [](const QGraphicsItem* item) { return item->type() == AreaPoint::Type; });
+}
+
 double AreaDesigner::angleFromGraft(const QPointF& scenePos) const
 {
     return angleAround(m_graftGroup->pos(), scenePos);
@@ -367,12 +374,14 @@ void AreaDesigner::mousePressEvent(QMouseEvent* event)
 {
     m_rotationStart = -1;
     if (m_graftGroup && event->button() == Qt::LeftButton) {
-        const bool overHandle = qgraphicsitem_cast<AreaPoint*>(itemAt(event->position().toPoint()));
-        if (isOverGraft(event->position().toPoint()))
+        // A press on a handle drags its vertex, whatever lies around it.
+        const QPoint at = event->position().toPoint();
+        const bool overHandle = isOverHandle(at);
+        if (!overHandle && isOverGraft(at))
             // Dragging the graft must not drag selected handles along.
             scene()->clearSelection();
         else if (!overHandle && scene()->selectedItems().isEmpty())
-            m_rotationStart = angleFromGraft(mapToScene(event->position().toPoint()));
+            m_rotationStart = angleFromGraft(mapToScene(at));
     }
     ZoomGraphicsView::mousePressEvent(event);
 }

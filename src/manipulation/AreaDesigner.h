@@ -89,6 +89,7 @@ private:
     RelocateAction* relocate() const;
     QList<AreaPoint*> selectedHandles() const;
     bool isOverGraft(const QPoint& viewPos) const;
+    bool isOverHandle(const QPoint& viewPos) const;
     double angleFromGraft(const QPointF& scenePos) const;
 
     const AreaDesignerStyle& m_style;

@@ -12,7 +12,9 @@ AreaPoint::AreaPoint(ActionAreaPoint* point, QGraphicsItem* parent)
 {
     setPen(QPen(Qt::black));
     setBrush(QColor(255, 255, 0, 255));
-    setZValue(1);
+    // Above the veil, the outline and a relocate's graft: a handle is always
+    // what a press on it reaches.
+    setZValue(4);
     setFlags(ItemIsMovable | ItemIsSelectable | ItemIgnoresTransformations |
              ItemSendsGeometryChanges);
     place();

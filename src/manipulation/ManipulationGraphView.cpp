@@ -91,6 +91,7 @@ void ManipulationGraphView::createActions()
     }
     m_deleteAction = new QAction(silkIcon("delete"), tr("Delete selection"), this);
     connect(m_deleteAction, &QAction::triggered, this, &ManipulationGraphView::deleteSelection);
+    bindDeleteKey(m_deleteAction);
 }
 
 void ManipulationGraphView::clear()

@@ -7,11 +7,15 @@
 
 namespace Tessora {
 
-ManipulationView::ManipulationView(QWidget* parent) : ZoomGraphicsView(parent, true) {}
+ManipulationView::ManipulationView(QWidget* parent) : ZoomGraphicsView(parent, true)
+{
+    setFillsView(true);
+}
 
 ManipulationView::ManipulationView(Manipulation* manipulation, QWidget* parent)
     : ZoomGraphicsView(parent, true)
 {
+    setFillsView(true);
     setManipulation(manipulation);
 }
 
@@ -25,6 +29,7 @@ void ManipulationView::setManipulation(Manipulation* manipulation)
 void ManipulationView::updateManipulation()
 {
     showProduct();
+    fitView();
 }
 
 void ManipulationView::clear()

@@ -130,14 +130,14 @@ QVariant MGJoint::itemChange(GraphicsItemChange change, const QVariant& value)
         std::optional<QPointF> hostCentre;
         if (m_hostLink)
             hostCentre = m_hostLink->pos();
-        const QPointF p =
-            MorphoGraphEditing::clampJointPosition(value.toPointF(), linked, hostCentre);
-        m_view->itemMoved();
-        return p;
+        return MorphoGraphEditing::clampJointPosition(value.toPointF(), linked, hostCentre);
     }
     if (change == ItemPositionHasChanged) {
+        // The links' records take the new place before the move is announced,
+        // so that the cartoon and the undo step see where the joint stands.
         updateAttachedItems();
         updateLevers();
+        m_view->itemMoved();
     }
     return QGraphicsItem::itemChange(change, value);
 }

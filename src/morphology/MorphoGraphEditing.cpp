@@ -14,6 +14,8 @@
 
 #include <QHash>
 #include <QtMath>
+#include <algorithm>
+#include <cmath>
 
 namespace Tessora {
 
@@ -51,6 +53,16 @@ bool linked(const Joint* a, const Joint* b)
         if (link->otherJoint(a) == b)
             return true;
     return false;
+}
+
+// The joint's links are kept in angle order; the morphology's list is in the
+// order they were made.
+const Link* firstLinkMade(const Joint* joint)
+{
+    for (const Link* link : joint->morphology()->links())
+        if (link->fromJoint() == joint || link->toJoint() == joint)
+            return link;
+    return nullptr;
 }
 
 } // namespace
@@ -339,16 +351,70 @@ Link* MorphoGraphEditing::createFirstLink(Morphology* morphology, LinkType* type
                                defaultBones(type));
 }
 
+double MorphoGraphEditing::freeDirection(double preferred, double step, const QList<double>& taken)
+{
+    const auto isFree = [&](double a) {
+        return std::all_of(taken.cbegin(), taken.cend(), [&](double t) {
+            const double apart = std::abs(std::remainder(a - t, 2 * M_PI));
+            return apart >= step / 2 - 1e-9;
+        });
+    };
+    const int turns = int(std::floor(M_PI / step));
+    for (int k = 0; k <= turns; ++k) {
+        for (const int sign : {1, -1}) {
+            const double a = Angle::reduced(preferred + sign * k * step);
+            if (isFree(a))
+                return a;
+            if (k == 0)
+                break;
+        }
+    }
+    QList<double> sorted;
+    for (double t : taken)
+        sorted.append(Angle::reduced(t));
+    std::sort(sorted.begin(), sorted.end());
+    double widest = -1;
+    double middle = preferred;
+    for (qsizetype i = 0; i < sorted.size(); ++i) {
+        const double next = i + 1 < sorted.size() ? sorted.at(i + 1) : sorted.first() + 2 * M_PI;
+        if (next - sorted.at(i) > widest) {
+            widest = next - sorted.at(i);
+            middle = Angle::reduced((sorted.at(i) + next) / 2);
+        }
+    }
+    return middle;
+}
+
+namespace {
+
+// The directions around a link's centre its own line and its parts take.
+QList<double> takenAroundLink(const Link* link)
+{
+    QList<double> taken{link->ang(), Link::oppositeAngle(link->ang())};
+    for (const LinkSubJoint* subJoint : link->subJoints())
+        taken.append(subJoint->ang());
+    for (const Digit* digit : link->digits())
+        taken.append(digit->ang());
+    return taken;
+}
+
+} // namespace
+
 Link* MorphoGraphEditing::addLinkToJoint(Joint* joint, LinkType* type)
 {
+    QList<double> taken;
+    for (const Link* link : joint->links())
+        taken.append(link->angleAt(joint));
+    const double ang = freeDirection(Down, M_PI / 4, taken);
     Joint* end = joint->morphology()->addJoint();
-    return joint->connectTo(type, end, NewLinkDist, Down, true, false, false, defaultBones(type));
+    return joint->connectTo(type, end, NewLinkDist, ang, true, false, false, defaultBones(type));
 }
 
 LinkSubJoint* MorphoGraphEditing::addLinkToLink(Link* link, LinkType* type)
 {
     constexpr double BranchDist = 150;
-    return link->addSubJoint(BranchDist, 0, type, BranchDist, 0, link->side(), link->reversed(),
+    const double ang = freeDirection(0, M_PI / 4, takenAroundLink(link));
+    return link->addSubJoint(BranchDist, ang, type, BranchDist, ang, link->side(), link->reversed(),
                              link->inverted(), defaultBones(type));
 }
 
@@ -387,7 +453,9 @@ Digit* MorphoGraphEditing::addDigit(Link* link)
 {
     constexpr double DigitDist = 100;
     constexpr int DigitBones = 3;
-    return link->addDigit(DigitDist, Down, DigitBones);
+    // Digits fan out around the link's distal direction.
+    const double ang = freeDirection(link->ang(), M_PI / 8, takenAroundLink(link));
+    return link->addDigit(DigitDist, ang, DigitBones);
 }
 
 void MorphoGraphEditing::reverseDigits(const QList<Digit*>& digits)
@@ -420,10 +488,12 @@ QList<Link*> MorphoGraphEditing::connectJoints(const QList<Joint*>& joints,
         for (qsizetype j = i + 1; j < joints.size(); ++j) {
             Joint* from = joints.at(i);
             Joint* to = joints.at(j);
-            // Every joint the editor makes has a link, whose type the new one takes.
-            if (linked(from, to) || from->links().isEmpty())
+            // Every joint the editor makes has a link; the new one takes the
+            // type of the first made.
+            const Link* first = firstLinkMade(from);
+            if (linked(from, to) || !first)
                 continue;
-            LinkType* type = from->links().first()->linkType();
+            LinkType* type = first->linkType();
             const QPointF v = positions.at(j) - positions.at(i);
             Link* link = from->morphology()->addLink(type, from, to, length(v), angleOf(v), true,
                                                      false, false, defaultBones(type));

@@ -104,7 +104,14 @@ public:
     // along the lever, never below 0. Returns the lever's new position.
     static QPointF moveLever(Joint* joint, int index, const QPointF& q);
 
-    // The commands of the editor's context menu.
+    // The first direction from preferred, turning step by step alternately
+    // one way and the other, that stays at least half a step from every taken
+    // angle; the middle of the widest gap between them when none does. New
+    // parts go there, so that they never hide earlier ones.
+    static double freeDirection(double preferred, double step, const QList<double>& taken);
+
+    // The commands of the editor's context menu. New links, sub joints and
+    // digits take the first free direction around their joint or link.
     static Link* createFirstLink(Morphology* morphology, LinkType* type);
     static Link* addLinkToJoint(Joint* joint, LinkType* type);
     static LinkSubJoint* addLinkToLink(Link* link, LinkType* type);

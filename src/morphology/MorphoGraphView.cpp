@@ -14,10 +14,10 @@
 #include "MGNervePoint.h"
 #include "MorphoGraphEditing.h"
 #include "Morphology.h"
-#include "SnapshotCommand.h"
 #include "MorphologySnapshot.h"
 #include "Nerve.h"
 #include "Prompt.h"
+#include "SnapshotCommand.h"
 
 #include <QGraphicsScene>
 #include <QMenu>
@@ -85,6 +85,10 @@ const DigitTypeEntry DigitTypes[] = {
     {"Two-bone digit", "bullet_red"},   {"Three-bone digit", "bullet_green"},
     {"Four-bone digit", "bullet_blue"}, {"Five-bone digit", "bullet_black"},
 };
+
+// How far from its joint or link a new link's items stand.
+constexpr double NewLinkReach = 200;
+constexpr double NewBranchReach = 150;
 
 template <class Item, class Record>
 QList<Record*> records(const QList<Item*>& items, Record* (Item::*record)() const)
@@ -222,6 +226,9 @@ void MorphoGraphView::createMenus()
     m_addNervePointAction = action(tr("Add nerve point"), "bullet_green",
                                    &MorphoGraphView::addNervePoint2SelecNervePoint);
     m_deleteAction = action(tr("Delete selection"), "delete", &MorphoGraphView::deleteSelection);
+    bindDeleteKey(m_deleteAction);
+    // The menu is built by hand; held by the view, the action hears its key.
+    addAction(m_deleteAction);
     for (int bones = 0; bones < int(std::size(DigitTypes)); ++bones) {
         QAction* entry = m_changeDigitTypeMenu->addAction(
             silk(DigitTypes[bones].bullet), QString::fromLatin1(DigitTypes[bones].caption));
@@ -299,7 +306,7 @@ QMenu* MorphoGraphView::fillContextMenu()
         if (m_morphology->joints().isEmpty())
             m_menu->addMenu(m_createLinkMenu);
         else
-            m_menu->addAction(saveImageAction());
+            m_menu->addActions({fitAction(), saveImageAction()});
         return m_menu;
     }
     const QList<MGJoint*> joints = selected<MGJoint>();
@@ -405,20 +412,22 @@ void MorphoGraphView::addLink2Selec()
     if (joints.size() == 1) {
         MGJoint* start = joints.first();
         if (Link* link = MorphoGraphEditing::addLinkToJoint(start->joint(), type)) {
-            addJointItem(link->toJoint(), start->pos() + QPointF(0, -200));
+            addJointItem(link->toJoint(),
+                         start->pos() + NewLinkReach * MorphoGraphEditing::direction(link->ang()));
             addLinkItem(link);
         }
     } else if (links.size() == 1) {
         MGLink* host = links.first();
         if (LinkSubJoint* subJoint = MorphoGraphEditing::addLinkToLink(host->link(), type)) {
             Link* branch = subJoint->joint()->links().first();
-            MGJoint* start = addJointItem(subJoint->joint(), host->pos() + QPointF(150, 0));
-            addJointItem(branch->toJoint(), start->pos() + QPointF(150, 0));
+            const QPointF step = NewBranchReach * MorphoGraphEditing::direction(subJoint->ang());
+            MGJoint* start = addJointItem(subJoint->joint(), host->pos() + step);
+            addJointItem(branch->toJoint(), start->pos() + step);
             host->attachSubJointItem(start);
             addLinkItem(branch);
         }
     }
-    fitView();
+    keepInView();
     m_building = false;
     finishEdit(tr("Add link"));
 }
@@ -477,7 +486,7 @@ void MorphoGraphView::addDigit2SelecLink()
     const QList<MGLink*> links = selected<MGLink>();
     if (links.size() == 1) {
         new MGDigit(links.first(), MorphoGraphEditing::addDigit(links.first()->link()), this);
-        fitView();
+        keepInView();
     }
     finishEdit(tr("Add digit"));
 }
@@ -510,7 +519,7 @@ void MorphoGraphView::addNerve2SelecLink()
     const QList<MGLink*> links = selected<MGLink>();
     if (links.size() == 1) {
         new MGNerve(links.first(), MorphoGraphEditing::addNerve(links.first()->link()), this);
-        fitView();
+        keepInView();
     }
     finishEdit(tr("Add nerve"));
 }
@@ -521,7 +530,7 @@ void MorphoGraphView::addNervePoint2SelecNervePoint()
     if (points.size() == 1) {
         MGNervePoint* parent = points.first();
         parent->addChildPoint(MorphoGraphEditing::addNervePoint(parent->point()));
-        fitView();
+        keepInView();
     }
     finishEdit(tr("Add nerve point"));
 }
@@ -593,7 +602,7 @@ void MorphoGraphView::mousePressEvent(QMouseEvent* event)
 void MorphoGraphView::mouseReleaseEvent(QMouseEvent* event)
 {
     ZoomGraphicsView::mouseReleaseEvent(event);
-    m_scene->setSceneRect(m_scene->itemsBoundingRect());
+    keepInView();
 }
 
 } // namespace Tessora

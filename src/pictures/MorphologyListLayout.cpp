@@ -21,6 +21,29 @@ void MorphologyListLayout::append(const QRectF& graph, const QSizeF& cartoon, co
     m_nextY = y - (std::max(graph.height(), cartoon.height()) + RowGap);
 }
 
+void MorphologyListLayout::truncate(int count)
+{
+    if (count >= m_rows.size())
+        return;
+    m_rows.resize(count);
+    m_bounds = QRectF();
+    m_maxAbove = 0;
+    m_maxBelow = 0;
+    m_nextY = 0;
+    for (const Row& row : std::as_const(m_rows)) {
+        m_bounds = m_bounds.isNull() ? row.bounds : m_bounds.united(row.bounds);
+        m_maxAbove = std::max(m_maxAbove, row.bounds.top() - row.y);
+        m_maxBelow = std::max(m_maxBelow, row.y - row.bounds.bottom());
+        m_nextY = row.y - (std::max(row.graph.height(), row.cartoon.height()) + RowGap);
+    }
+}
+
+bool MorphologyListLayout::fits(int row, const QRectF& graph, const QSizeF& cartoon) const
+{
+    const Row& r = m_rows.at(row);
+    return r.graph == graph && r.cartoon == cartoon;
+}
+
 QPointF MorphologyListLayout::graphOffset(int row) const
 {
     const Row& r = m_rows.at(row);

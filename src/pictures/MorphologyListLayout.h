@@ -28,6 +28,11 @@ public:
     // origin; caption: the size of the caption's text.
     void append(const QRectF& graph, const QSizeF& cartoon, const QSizeF& caption);
 
+    // Forgets every row from count on, so that they can be laid out anew.
+    void truncate(int count);
+    // Whether the row was laid out for pictures of these sizes.
+    bool fits(int row, const QRectF& graph, const QSizeF& cartoon) const;
+
     int count() const { return int(m_rows.size()); }
     double baseLine(int row) const { return m_rows.at(row).y; }
     // How far the graph's items move from where the editor puts them.

@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace Tessora {
 
@@ -39,11 +40,13 @@ constexpr int SliceMs = 30;
 // far the view may move before they are dropped again.
 constexpr double BuildMargin = 1;
 constexpr double KeepMargin = 3;
-// However far the view is zoomed out, no more rows than this are built.
+// Beyond this many rows, only those on screen are built.
 constexpr int MaxBuiltRows = 200;
 // How far a row's drawing may reach beyond its bounds: the cartoon's outline
 // is stroked 2 wide around the tissues.
 constexpr double OutlineSpill = 2;
+// Room for a vertical scroll bar beside the widest row.
+constexpr int ViewSlack = 40;
 
 // Arial, 16 points bold as a screen shows it (96 dpi), in pixels, so that the
 // caption keeps its size in vector pictures.
@@ -123,6 +126,11 @@ MorphologyListViewerForm::MorphologyListViewerForm(QAbstractItemView* morphology
     m_aborted = !layOutFirstRows();
     if (!m_aborted && !isLaidOut())
         m_layoutTimer.start();
+    const QMargins margins = layout->contentsMargins();
+    const QScreen* shownOn = screen();
+    resize(fittingSize(m_layout.bounds().width(),
+                       margins.left() + margins.right() + 2 * m_view->frameWidth(), size(),
+                       shownOn ? shownOn->availableGeometry().size() : size()));
     DialogGeometry::restore(this, SettingsGroup, size());
 }
 
@@ -196,6 +204,13 @@ void MorphologyListViewerForm::layOutRow()
                            m_captionMetrics.height() + m_captionMargin));
 }
 
+QSize MorphologyListViewerForm::fittingSize(double rowsWidth, int frame, const QSize& current,
+                                            const QSize& screen)
+{
+    const QSize wanted(int(std::ceil(rowsWidth)) + frame + ViewSlack, current.height());
+    return wanted.boundedTo(screen * 0.9).expandedTo(current);
+}
+
 void MorphologyListViewerForm::showLaidOutRows()
 {
     m_extent->setRect(m_layout.bounds());
@@ -235,16 +250,11 @@ void MorphologyListViewerForm::updateBuiltRows()
     const QList<int> keep = m_layout.rowsBetween(visible.top() - KeepMargin * height,
                                                  visible.bottom() + KeepMargin * height);
     dropRowsBut(m_rows, keep);
+    // Zoomed far out, the rows on screen are built, and none around them.
     QList<int> near = m_layout.rowsBetween(visible.top() - BuildMargin * height,
                                            visible.bottom() + BuildMargin * height);
-    if (near.size() > MaxBuiltRows) {
-        // Zoomed far out: the rows around the middle of the screen.
-        const QList<int> middle = m_layout.rowsBetween(visible.center().y(), visible.center().y());
-        const qsizetype centre = middle.isEmpty() ? near.size() / 2 : near.indexOf(middle.first());
-        const qsizetype from =
-            qBound(qsizetype(0), centre - MaxBuiltRows / 2, near.size() - MaxBuiltRows);
-        near = near.mid(from, MaxBuiltRows);
-    }
+    if (near.size() > MaxBuiltRows)
+        near = m_layout.rowsBetween(visible.top(), visible.bottom());
     buildRows(m_rows, near);
 }
 
@@ -263,18 +273,21 @@ void MorphologyListViewerForm::saveImage()
     // view goes on showing what it shows.
     QGraphicsScene scene;
     SceneRows rows{&scene, {}};
+    bool changed = false;
     const auto fill = [&](double low, double high) {
         const QList<int> wanted = m_layout.rowsBetween(low - OutlineSpill, high + OutlineSpill);
         dropRowsBut(rows, wanted);
-        buildRows(rows, wanted);
+        changed = !buildRows(rows, wanted);
         if (!wanted.isEmpty())
             progress->setValue(wanted.last());
-        return !progress->wasCanceled();
+        return !changed && !progress->wasCanceled();
     };
     QString error;
     const bool saved = renderStripsToFile(&scene, m_layout.bounds(), fileName, fill, &error);
     dropAllRows(rows);
     progress.reset();
+    if (changed)
+        error = tr("The list changed in the library while it was drawn. Please, save it again.");
     if (!saved && !error.isEmpty())
         reportImageFailure(this, fileName, error);
 }
@@ -289,11 +302,25 @@ void MorphologyListViewerForm::dropRowsBut(SceneRows& rows, const QList<int>& ke
         dropRow(rows, row);
 }
 
-void MorphologyListViewerForm::buildRows(SceneRows& rows, const QList<int>& wanted)
+bool MorphologyListViewerForm::buildRows(SceneRows& rows, const QList<int>& wanted)
 {
-    for (int row : wanted)
-        if (!rows.built.count(row))
-            buildRow(rows, row);
+    for (int row : wanted) {
+        if (!rows.built.count(row) && !buildRow(rows, row)) {
+            layOutAgainFrom(row);
+            return false;
+        }
+    }
+    return true;
+}
+
+void MorphologyListViewerForm::layOutAgainFrom(int row)
+{
+    dropAllRows(m_rows);
+    m_layout.truncate(row);
+    layOutRow();
+    showLaidOutRows();
+    if (!isLaidOut())
+        m_layoutTimer.start();
 }
 
 void MorphologyListViewerForm::dropAllRows(SceneRows& rows)
@@ -302,10 +329,16 @@ void MorphologyListViewerForm::dropAllRows(SceneRows& rows)
         dropRow(rows, rows.built.begin()->first);
 }
 
-void MorphologyListViewerForm::buildRow(SceneRows& rows, int row)
+bool MorphologyListViewerForm::buildRow(SceneRows& rows, int row)
 {
+    auto morphology = std::make_unique<Morphology>(m_ids.at(row), m_db);
+    // Edited or deleted in the library since it was laid out, it would be
+    // drawn over its neighbours.
+    const Pictures pictures = measure(morphology.get());
+    if (!m_layout.fits(row, pictures.graph, pictures.cartoon))
+        return false;
     BuiltRow& built = rows.built[row];
-    built.morphology = std::make_unique<Morphology>(m_ids.at(row), m_db);
+    built.morphology = std::move(morphology);
     built.graphView = std::make_unique<MorphoGraphView>(built.morphology.get(), nullptr);
 
     auto* items = new QGraphicsRectItem;
@@ -320,9 +353,12 @@ void MorphologyListViewerForm::buildRow(SceneRows& rows, int row)
     graph->setPen(Qt::NoPen);
     graph->setFlag(QGraphicsItem::ItemHasNoContents);
     graph->setPos(m_layout.graphOffset(row));
+    // Other flags stay: a lever's line stacks behind its joint.
     const QList<QGraphicsItem*> graphItems = built.graphView->scene()->items();
     for (QGraphicsItem* item : graphItems)
-        item->setFlags({});
+        item->setFlags(item->flags() &
+                       ~(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable |
+                         QGraphicsItem::ItemIsFocusable));
     // Out of the editor's scene first: Qt cannot move an item between scenes
     // by giving it a parent in the other one.
     for (QGraphicsItem* item : graphItems)
@@ -339,6 +375,7 @@ void MorphologyListViewerForm::buildRow(SceneRows& rows, int row)
     text->setFont(captionFont());
     text->setTransform(QTransform::fromScale(1, -1));
     text->setPos(m_layout.captionPos(row));
+    return true;
 }
 
 void MorphologyListViewerForm::dropRow(SceneRows& rows, int row)

@@ -48,6 +48,11 @@ public:
     // True once every row has its place; until then the rows further down
     // are laid out while the viewer is open.
     bool isLaidOut() const { return m_layout.count() == m_ids.size(); }
+    // The size a viewer opens with: wide enough for rows of rowsWidth and the
+    // frame around them, within nine tenths of the screen, and never smaller
+    // than current.
+    static QSize fittingSize(double rowsWidth, int frame, const QSize& current,
+                             const QSize& screen);
     // The rows whose items exist now, top to bottom.
     QList<int> builtRows() const;
 public slots:
@@ -90,10 +95,14 @@ private:
     // Updates the built rows once the events waiting now are handled.
     void scheduleUpdate();
     QString caption(int row, const Morphology& morphology) const;
-    void buildRow(SceneRows& rows, int row);
+    // False, building nothing, when the row's morphology no longer has the
+    // sizes it was laid out with.
+    bool buildRow(SceneRows& rows, int row);
     void dropRow(SceneRows& rows, int row);
     void dropRowsBut(SceneRows& rows, const QList<int>& kept);
-    void buildRows(SceneRows& rows, const QList<int>& wanted);
+    // Stops at a row that changed, and lays the list out again from there.
+    bool buildRows(SceneRows& rows, const QList<int>& wanted);
+    void layOutAgainFrom(int row);
     void dropAllRows(SceneRows& rows);
 
     QAbstractItemView* m_morphologyTable;

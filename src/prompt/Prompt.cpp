@@ -2,6 +2,8 @@
 
 #include "QtPrompt.h"
 
+#include <QCoreApplication>
+
 namespace Tessora {
 
 namespace {
@@ -30,6 +32,14 @@ bool Prompt::confirm(QWidget* parent, const QString& title, const QString& text)
 {
     return message(parent, Icon::Warning, title, text, QMessageBox::Yes | QMessageBox::Cancel,
                    QMessageBox::Cancel) == QMessageBox::Yes;
+}
+
+bool Prompt::discardChanges(QWidget* parent, const QString& title)
+{
+    return message(parent, Icon::Question, title,
+                   QCoreApplication::translate("Tessora::Prompt", "Discard the changes?"),
+                   QMessageBox::Discard | QMessageBox::Cancel,
+                   QMessageBox::Cancel) == QMessageBox::Discard;
 }
 
 } // namespace Tessora

@@ -67,6 +67,9 @@ public:
     void critical(QWidget* parent, const QString& title, const QString& text);
     // A confirmation before deleting: warning with Yes and Cancel, default Cancel.
     bool confirm(QWidget* parent, const QString& title, const QString& text);
+    // Before an editor with unsaved changes closes: "Discard the changes?",
+    // answered Discard or Keep editing (the default). True for Discard.
+    bool discardChanges(QWidget* parent, const QString& title);
 };
 
 } // namespace Tessora

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QProgressDialog>
+#include <QPushButton>
 
 namespace Tessora {
 
@@ -17,6 +18,10 @@ QMessageBox::StandardButton QtPrompt::message(QWidget* parent, Icon icon, const 
                                               QMessageBox::Critical, QMessageBox::Question};
     QMessageBox box(icons[static_cast<int>(icon)], title, text, buttons, parent);
     box.setDefaultButton(defaultButton);
+    // Offered beside Discard, Cancel closes the question and not the editor.
+    if (buttons == (QMessageBox::Discard | QMessageBox::Cancel))
+        box.button(QMessageBox::Cancel)
+            ->setText(QCoreApplication::translate("Tessora::QtPrompt", "Keep editing"));
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -61,6 +66,9 @@ int QtPrompt::exec(QDialog* dialog)
 
 namespace {
 
+// A task that ends sooner shows no dialog at all.
+constexpr int ShowAfterMs = 500;
+
 class DialogProgress : public Prompt::Progress
 {
 public:
@@ -70,7 +78,7 @@ public:
     {
         dialog.setWindowTitle(title);
         dialog.setWindowModality(Qt::WindowModal);
-        dialog.setMinimumDuration(0);
+        dialog.setMinimumDuration(ShowAfterMs);
         dialog.setValue(0);
     }
     void setValue(int value) override { dialog.setValue(value); }

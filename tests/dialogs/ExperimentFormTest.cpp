@@ -254,6 +254,58 @@ private slots:
         QCOMPARE(form.result(), int(QDialog::Rejected));
     }
 
+    // Cancel and the close button ask before a changed experiment is thrown
+    // away; unchanged, or changed back, it closes at once.
+    void cancelAsksWhenTheExperimentChanged_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("erased");
+        QTest::addColumn<bool>("byCloseButton");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("unchanged") << "" << false << false << false;
+        QTest::newRow("name typed") << " b" << false << false << true;
+        QTest::newRow("name typed, close button") << " b" << false << true << true;
+        QTest::newRow("name typed and erased") << " b" << true << false << false;
+    }
+
+    void cancelAsksWhenTheExperimentChanged()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, erased);
+        QFETCH(bool, byCloseButton);
+        QFETCH(bool, asked);
+        Test::ScriptedPrompt prompt;
+        prompt.buttonAnswers << QMessageBox::Cancel << QMessageBox::Discard;
+        Experiment experiment(m_rows.exp10, &m_db);
+        ExperimentForm form(&experiment, &m_db, nullptr);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.nameEdit()->setFocus();
+        form.nameEdit()->end(false);
+        QTest::keyClicks(form.nameEdit(), typed);
+        for (int i = 0; erased && i < typed.size(); ++i)
+            QTest::keyClick(form.nameEdit(), Qt::Key_Backspace);
+        const auto close = [&] {
+            if (byCloseButton)
+                form.close();
+            else
+                form.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+        };
+        close();
+        if (!asked) {
+            QVERIFY(!form.isVisible());
+            QVERIFY(prompt.calls.isEmpty());
+            return;
+        }
+        // Kept editing first, then discarded.
+        QVERIFY(form.isVisible());
+        QCOMPARE(prompt.titles(), QStringList{"Edit experiment"});
+        QCOMPARE(prompt.last().text, QString("Discard the changes?"));
+        close();
+        QVERIFY(!form.isVisible());
+        QCOMPARE(form.result(), int(QDialog::Rejected));
+    }
+
     // The link goes to the publication's web address, and to nothing else.
     void publicationLinkOpensWebAddressesOnly()
     {

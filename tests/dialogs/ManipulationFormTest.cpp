@@ -69,6 +69,22 @@ ManipulationAction* firstOf(const Manipulation& manipulation, Kind kind)
     return nullptr;
 }
 
+// Keyboard shortcuts reach only the active window.
+bool showActive(QWidget* form)
+{
+    form->show();
+    form->activateWindow();
+    return QTest::qWaitForWindowActive(form);
+}
+
+// A left click on the node of action in the graph editor.
+void clickNode(ManipulationForm& form, const ManipulationAction* action)
+{
+    ManipulationGraphView* graph = form.graphView();
+    QTest::mouseClick(graph->viewport(), Qt::LeftButton, {},
+                      graph->mapFromScene(graph->node(action)->sceneBoundingRect().center()));
+}
+
 // A press in a designer begins a new drag, as the user's next one would.
 void pressIn(QGraphicsView* designer)
 {
@@ -120,6 +136,8 @@ private slots:
     void unstoredSelectorRefusesOk();
     void savedMorphologyReachesEverySelector();
     void everyKindDesignedInTheDialogIsStored();
+    void deleteKeyAndEscapeOnTheActionGraph();
+    void selectorWithoutItsMorphologyRow();
 
 private:
     // Does edit in the dialog on the everyKind manipulation.
@@ -577,6 +595,64 @@ void ManipulationFormTest::everyKindDesignedInTheDialogIsStored()
     QCOMPARE(stored.rootAction()->subtree().last()->morphology()->id(), m_rows.wildType);
     QCOMPARE(stored.rootAction()->input(0)->input(0)->input(0)->input(0)->morphology()->id(),
              limb->id());
+}
+
+// A node clicked and deleted with the Delete key is one step of the history;
+// Escape then asks before the edits are thrown away.
+void ManipulationFormTest::deleteKeyAndEscapeOnTheActionGraph()
+{
+    ScriptedPrompt prompt;
+    prompt.buttonAnswers << QMessageBox::Cancel << QMessageBox::Discard;
+    Manipulation manipulation(&m_db, Catalogue::category(Salamander));
+    ManipulationForm form(&manipulation, &m_db, nullptr);
+    QVERIFY(showActive(&form));
+    ManipulationAction* crop = addAfter(form, manipulation.rootAction(), "Add crop action");
+    QCOMPARE(form.undoStack()->count(), 1);
+    form.graphView()->scene()->clearSelection();
+    clickNode(form, crop);
+    QCOMPARE(form.graphView()->selectedAction(), crop);
+    QTest::keyClick(form.graphView(), Qt::Key_Delete);
+    QCOMPARE(manipulation.actions().size(), 1);
+    QCOMPARE(form.undoStack()->count(), 2);
+
+    QTest::keyClick(form.graphView(), Qt::Key_Escape);
+    QVERIFY(form.isVisible());
+    QCOMPARE(prompt.titles(), QStringList{"New manipulation"});
+    QCOMPARE(prompt.last().text, QString("Discard the changes?"));
+    QTest::keyClick(form.graphView(), Qt::Key_Escape);
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.result(), int(QDialog::Rejected));
+}
+
+// A damaged library's selector whose morphology row is gone: selecting it
+// shows no morphology and offers no Edit or Copy; Ok refuses with the message
+// of an unstored selector.
+void ManipulationFormTest::selectorWithoutItsMorphologyRow()
+{
+    ScriptedPrompt prompt;
+    QSqlQuery damage(m_db.connection());
+    QVERIFY(damage.exec("PRAGMA foreign_keys = OFF"));
+    QVERIFY(damage.exec(QStringLiteral("UPDATE MorphologyAction SET Morphology = 987654 WHERE Id "
+                                       "= (SELECT MorphologyAction FROM ManipulationAction WHERE "
+                                       "Id = (SELECT RootAction FROM Manipulation WHERE Id = %1))")
+                            .arg(m_rows.cut2)));
+    Manipulation manipulation(m_rows.cut2, &m_db);
+    ManipulationForm form(&manipulation, &m_db, nullptr);
+    QVERIFY(showActive(&form));
+    ManipulationAction* selector = firstOf(manipulation, Kind::Morphology);
+    QVERIFY(selector);
+    clickNode(form, selector);
+    QCOMPARE(form.morphologyDesigner()->morphologyAction(), selector);
+    QCOMPARE(form.morphologyDesigner()->comboBox()->currentIndex(), -1);
+    QVERIFY(form.morphologyDesigner()->view()->scene()->items().isEmpty());
+    QVERIFY(!Test::childWithText<QPushButton>(form.morphologyDesigner(), "Edit")->isEnabled());
+    QVERIFY(!Test::childWithText<QPushButton>(form.morphologyDesigner(), "Copy")->isEnabled());
+
+    form.graphView()->scene()->clearSelection();
+    pressOk(form);
+    QVERIFY(form.isVisible());
+    QCOMPARE(prompt.titles(), QStringList{"Morphology not stored"});
+    QCOMPARE(form.graphView()->selectedAction(), selector);
 }
 
 TESSORA_TEST_MAIN(ManipulationFormTest)

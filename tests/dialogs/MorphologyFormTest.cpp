@@ -3,6 +3,7 @@
 #include "Catalogue.h"
 #include "Category.h"
 #include "DB.h"
+#include "MGJoint.h"
 #include "MGLink.h"
 #include "ModelFixture.h"
 #include "MorphoGraphView.h"
@@ -36,6 +37,21 @@ void pressOk(MorphologyForm& form)
     form.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
 }
 
+// Keyboard shortcuts reach only the active window.
+bool showActive(QWidget* form)
+{
+    form->show();
+    form->activateWindow();
+    return QTest::qWaitForWindowActive(form);
+}
+
+// A left click on the item, at its centre as the view shows it.
+void clickItem(QGraphicsView* view, const QGraphicsItem* item)
+{
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->mapFromScene(item->sceneBoundingRect().center()));
+}
+
 QAction* entry(const QMenu* menu, const QString& text)
 {
     for (QAction* action : menu->actions())
@@ -60,6 +76,12 @@ private slots:
     void nameIsChecked();
     void cartoonAndNameFollowUndo();
     void splitterProportionKept();
+    void undoAndRedoByKeyboard();
+    void keysReachTheDialogFromTheGraph_data();
+    void keysReachTheDialogFromTheGraph();
+    void deleteKeyDeletesTheClickedLink();
+    void closingAsksBeforeDiscarding_data();
+    void closingAsksBeforeDiscarding();
 
 private:
     QTemporaryDir m_dir;
@@ -211,6 +233,151 @@ void MorphologyFormTest::splitterProportionKept()
     // 300 of 800 for the graph, within a few pixels of rounding.
     const double graphShare = double(sizes.at(0)) / (sizes.at(0) + sizes.at(1));
     QVERIFY2(qAbs(graphShare - 0.375) < 0.02, qPrintable(QString::number(graphShare)));
+}
+
+void MorphologyFormTest::undoAndRedoByKeyboard()
+{
+    ScriptedPrompt prompt;
+    Morphology morphology(m_armId, &m_db);
+    MorphologyForm form(&morphology, &m_db, nullptr);
+    QVERIFY(showActive(&form));
+    MorphoGraphView* graph = form.graphView();
+    graph->setFocus();
+    clickItem(graph, graph->linkItem(morphology.links().at(2)));
+    QTest::keyClick(graph, Qt::Key_Delete);
+    QCOMPARE(morphology.links().size(), 3);
+
+    // Ctrl+Shift+Z and Ctrl+Y both redo.
+    for (const QKeySequence& redo : {QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}) {
+        QTest::keySequence(graph, QKeySequence("Ctrl+Z"));
+        QCOMPARE(morphology.links().size(), 4);
+        QTest::keySequence(graph, redo);
+        QVERIFY2(morphology.links().size() == 3, qPrintable(redo.toString()));
+    }
+}
+
+void MorphologyFormTest::keysReachTheDialogFromTheGraph_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("result");
+    QTest::newRow("Return presses Ok") << int(Qt::Key_Return) << int(QDialog::Accepted);
+    QTest::newRow("Escape cancels") << int(Qt::Key_Escape) << int(QDialog::Rejected);
+}
+
+void MorphologyFormTest::keysReachTheDialogFromTheGraph()
+{
+    QFETCH(int, key);
+    QFETCH(int, result);
+    ScriptedPrompt prompt;
+    Morphology morphology(m_armId, &m_db);
+    MorphologyForm form(&morphology, &m_db, nullptr);
+    QVERIFY(showActive(&form));
+    MorphoGraphView* graph = form.graphView();
+    clickItem(graph, graph->jointItem(morphology.joints().at(3)));
+    QVERIFY(graph->hasFocus());
+    form.setResult(-1);
+    QTest::keyClick(graph, Qt::Key(key));
+    QCOMPARE(form.result(), result);
+    QVERIFY(!form.isVisible());
+    QVERIFY(prompt.calls.isEmpty());
+}
+
+// Delete deletes what the mouse selected, as one step of the history.
+void MorphologyFormTest::deleteKeyDeletesTheClickedLink()
+{
+    ScriptedPrompt prompt;
+    Morphology morphology(m_armId, &m_db);
+    MorphologyForm form(&morphology, &m_db, nullptr);
+    QVERIFY(showActive(&form));
+    MorphoGraphView* graph = form.graphView();
+    const Link* hand = morphology.links().at(2);
+    const qsizetype joints = morphology.joints().size();
+    clickItem(graph, graph->linkItem(hand));
+    QCOMPARE(graph->scene()->selectedItems().size(), 1);
+    QTest::keyClick(graph, Qt::Key_Delete);
+    // The hand goes with the joint at its tip, which has no other link.
+    QVERIFY(!morphology.links().contains(hand));
+    QCOMPARE(morphology.joints().size(), joints - 1);
+    QCOMPARE(graph->undoStack()->count(), 1);
+    QCOMPARE(graph->undoStack()->undoText(), QString("Delete selection"));
+    graph->undoStack()->undo();
+    QCOMPARE(morphology.links().size(), 4);
+    QCOMPARE(morphology.joints().size(), joints);
+}
+
+void MorphologyFormTest::closingAsksBeforeDiscarding_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closed");
+
+    const int keep = QMessageBox::Cancel;
+    const int discard = QMessageBox::Discard;
+    QTest::newRow("Escape, nothing changed") << "Escape"
+                                             << "" << keep << false << true;
+    QTest::newRow("Escape, link deleted, keep editing") << "Escape"
+                                                        << "delete" << keep << true << false;
+    QTest::newRow("Escape, link deleted, discard") << "Escape"
+                                                   << "delete" << discard << true << true;
+    QTest::newRow("Escape, name typed, keep editing") << "Escape"
+                                                      << "type" << keep << true << false;
+    QTest::newRow("Cancel, link deleted, keep editing") << "Cancel"
+                                                        << "delete" << keep << true << false;
+    QTest::newRow("Cancel, link deleted, discard") << "Cancel"
+                                                   << "delete" << discard << true << true;
+    QTest::newRow("close button, link deleted, keep editing") << "close"
+                                                              << "delete" << keep << true << false;
+    QTest::newRow("Escape, deletion undone") << "Escape"
+                                             << "delete, undo" << keep << false << true;
+}
+
+void MorphologyFormTest::closingAsksBeforeDiscarding()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, edit);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, closed);
+    ScriptedPrompt prompt;
+    prompt.buttonAnswers << QMessageBox::StandardButton(answer);
+    Morphology morphology(m_armId, &m_db);
+    MorphologyForm form(&morphology, &m_db, nullptr);
+    QVERIFY(showActive(&form));
+    MorphoGraphView* graph = form.graphView();
+    QWidget* focus = graph;
+    if (edit.startsWith("delete")) {
+        clickItem(graph, graph->linkItem(morphology.links().at(2)));
+        QTest::keyClick(graph, Qt::Key_Delete);
+    }
+    if (edit.endsWith("undo"))
+        QTest::keySequence(graph, QKeySequence("Ctrl+Z"));
+    if (edit == "type") {
+        focus = form.nameEdit();
+        focus->setFocus();
+        QTest::keyClicks(focus, " 2");
+    }
+
+    if (how == "Escape")
+        QTest::keyClick(focus, Qt::Key_Escape);
+    else if (how == "Cancel")
+        form.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+    else
+        form.close();
+
+    QCOMPARE(!form.isVisible(), closed);
+    if (!asked) {
+        QVERIFY(prompt.calls.isEmpty());
+        return;
+    }
+    QCOMPARE(prompt.titles(), QStringList{"Edit morphology"});
+    QCOMPARE(prompt.last().text, QString("Discard the changes?"));
+    QCOMPARE(prompt.last().buttons, QMessageBox::Discard | QMessageBox::Cancel);
+    QCOMPARE(prompt.last().defaultButton, QMessageBox::Cancel);
+    // Kept editing, the edit is still there.
+    if (!closed && edit == "delete")
+        QCOMPARE(morphology.links().size(), 3);
 }
 
 TESSORA_TEST_MAIN(MorphologyFormTest)

@@ -157,8 +157,14 @@ void LibraryImporterFormTest::importShowsTheListsAndMergesTheTickedRows()
     QCOMPARE(deletedStates, QList<Qt::CheckState>{Qt::Unchecked});
     // "Apical in axolotl limbs", the destination's first publication.
     QCOMPARE(deletedIds, QList<int>{1});
-    QCOMPARE(callTitles(prompt, ScriptedPrompt::Kind::Message), QStringList());
-    QCOMPARE(prompt.calls.size(), 4);
+    // The import ends with what it did.
+    QCOMPARE(callTitles(prompt, ScriptedPrompt::Kind::Message), QStringList{"Import done"});
+    // The new rows, ticked as they come; the modified publication unticked.
+    QCOMPARE(prompt.last().text,
+             QStringLiteral("Experiments: 1 imported\nManipulations: 1 imported\nMorphologies: 4 "
+                            "imported\nTreatments: 2 imported\nSpecies: 1 imported\nPublications: "
+                            "1 imported"));
+    QCOMPARE(prompt.calls.size(), 5);
     QCOMPARE(prompt.calls.at(2).kind, ScriptedPrompt::Kind::Progress);
     QCOMPARE(prompt.calls.at(2).text, QStringLiteral("Comparing experiments..."));
     QCOMPARE(prompt.calls.at(2).maximum, 11);
@@ -221,7 +227,8 @@ void LibraryImporterFormTest::failedImportKeepsTheDialogOpen()
 
     QCOMPARE(results, (QList<int>{QDialog::Rejected, QDialog::Accepted}));
     QCOMPARE(afterFirst, QStringList{"Apical"});
-    QCOMPARE(callTitles(prompt, ScriptedPrompt::Kind::Message), QStringList{"Import failed"});
+    QCOMPARE(callTitles(prompt, ScriptedPrompt::Kind::Message),
+             (QStringList{"Import failed", "Import done"}));
     const ScriptedPrompt::Call failure = prompt.calls.at(4);
     QCOMPARE(failure.title, QStringLiteral("Import failed"));
     QCOMPARE(failure.icon, Prompt::Icon::Critical);

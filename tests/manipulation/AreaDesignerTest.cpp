@@ -186,6 +186,8 @@ private slots:
     void draggingTheGraftWritesVect();
     void turningTheGraftFollowsTheMouse_data();
     void turningTheGraftFollowsTheMouse();
+    void pressOnAHandleDragsItsVertex_data();
+    void pressOnAHandleDragsItsVertex();
 };
 
 void AreaDesignerTest::defaultSquareAndItsVeil_data()
@@ -427,6 +429,31 @@ void AreaDesignerTest::turningTheGraftFollowsTheMouse()
     const double turned = c.relocate()->rot();
     c.mouse(QEvent::MouseMove, QPointF(0, 300), Qt::NoButton);
     QCOMPARE(c.relocate()->rot(), turned);
+}
+
+void AreaDesignerTest::pressOnAHandleDragsItsVertex_data()
+{
+    QTest::addColumn<QPointF>("vect");
+    QTest::newRow("graft beside its cut") << QPointF(300, 0);
+    QTest::newRow("graft still on its cut") << QPointF(0, 0);
+}
+
+// The handles lie under the veiled polygon, and maybe under the graft: a press
+// on one drags its vertex, and neither turns nor moves the graft.
+void AreaDesignerTest::pressOnAHandleDragsItsVertex()
+{
+    QFETCH(QPointF, vect);
+    DesignerCase c(Kind::Relocate);
+    c.placeGraft(vect, 0, false);
+    QVERIFY(c.show());
+
+    c.drag(QPointF(40, 0), QPointF(70, 30));
+    const QPointF vertex = c.designer->handles().at(1)->pos();
+    QVERIFY2(qAbs(vertex.x() - 70) < 2 && qAbs(vertex.y() - 30) < 2,
+             qPrintable(QStringLiteral("%1 %2").arg(vertex.x()).arg(vertex.y())));
+    QCOMPARE(c.action->polygon().at(1), vertex);
+    QCOMPARE(c.relocate()->rot(), 0.0);
+    QCOMPARE(c.relocate()->vect(), vect);
 }
 
 TESSORA_TEST_MAIN(AreaDesignerTest)

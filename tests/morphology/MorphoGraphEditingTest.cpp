@@ -122,6 +122,8 @@ private slots:
     void leverDragSetsParameter_data();
     void leverDragSetsParameter();
     void addCommandsCreateTheirRecords();
+    void freeDirection_data();
+    void freeDirection();
     void changeLinkTypeResetsBones();
     void connectJointsLinksUnlinkedPairs();
     void deletionKeepsGraphConnected_data();
@@ -418,9 +420,10 @@ void MorphoGraphEditingTest::addCommandsCreateTheirRecords()
     QVERIFY(!branch->side() && branch->inverted() && !branch->reversed());
     QCOMPARE(branch->numBones(), 2);
 
+    // Beside the link's line, which takes its distal direction.
     Digit* digit = Editing::addDigit(added);
     QCOMPARE(digit->dist(), 100.0);
-    QCOMPARE(digit->ang(), Down);
+    QCOMPARE(digit->ang(), Down + M_PI / 8);
     QCOMPARE(digit->numBones(), 3);
     NervePoint* root = Editing::addNerve(added)->rootPoint();
     QCOMPARE(root->dist(), 50.0);
@@ -429,6 +432,35 @@ void MorphoGraphEditingTest::addCommandsCreateTheirRecords()
     QCOMPARE(root->children(), QList<NervePoint*>{point});
     QCOMPARE(point->dist(), 50.0);
     QCOMPARE(point->ang(), Down);
+}
+
+void MorphoGraphEditingTest::freeDirection_data()
+{
+    QTest::addColumn<double>("step");
+    QTest::addColumn<QList<double>>("taken");
+    QTest::addColumn<double>("expected");
+    const double q = M_PI / 4;
+    QTest::newRow("nothing taken") << q << QList<double>{} << Down;
+    QTest::newRow("taken more than half a step away") << q << QList<double>{Down + 0.4} << Down;
+    QTest::newRow("preferred taken: one step on") << q << QList<double>{Down} << Down + q;
+    QTest::newRow("that one too: one step back")
+        << q << QList<double>{Down, Down + q - 0.1} << Down - q;
+    QTest::newRow("taken as a negative angle") << q << QList<double>{-M_PI / 2} << Down + q;
+    QTest::newRow("round the circle: two steps on")
+        << q << QList<double>{Down, Down + q, Down - q} << Down + 2 * q - 2 * M_PI;
+    // Every direction taken: the middle of the widest gap.
+    QTest::newRow("none free") << q << QList<double>{0,     q,     2 * q, 3 * q,
+                                                     4 * q, 5 * q, 6 * q, 7 * q - 0.3}
+                               << 7.5 * q - 0.15;
+}
+
+void MorphoGraphEditingTest::freeDirection()
+{
+    QFETCH(double, step);
+    QFETCH(QList<double>, taken);
+    QFETCH(double, expected);
+    QVERIFY2(qAbs(Editing::freeDirection(Down, step, taken) - expected) < 1e-9,
+             qPrintable(QString::number(Editing::freeDirection(Down, step, taken))));
 }
 
 void MorphoGraphEditingTest::changeLinkTypeResetsBones()

@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QtMath>
+#include <algorithm>
 #include <memory>
 
 using namespace Tessora;
@@ -185,6 +186,8 @@ private slots:
     void linkCommandsChangeRecordsAndCaption();
     void digitAndNerveCommands();
     void connectJointsLinksUnlinkedPairs();
+    void connectJointsTakesTheTypeOfTheFirstLinkMade();
+    void newPartsAreNeverHidden();
     void refusedDeletionChangesNothing_data();
     void refusedDeletionChangesNothing();
     void deletionRemovesRecordsAndItems_data();
@@ -358,7 +361,7 @@ void MorphoGraphViewTest::contextMenuFollowsSelection_data()
     QTest::addColumn<QStringList>("selection");
     QTest::addColumn<QStringList>("menu");
     const QString del = "Delete selection";
-    QTest::newRow("nothing") << 1 << QStringList{} << QStringList{"Save image..."};
+    QTest::newRow("nothing") << 1 << QStringList{} << QStringList{"Fit to window", "Save image..."};
     QTest::newRow("one joint") << 1 << QStringList{"joint"} << QStringList{"Add link", "|", del};
     QTest::newRow("one link") << 1 << QStringList{"hand"}
                               << QStringList{"Add link",
@@ -520,11 +523,14 @@ void MorphoGraphViewTest::addLinkToJointAndToLink()
     MGJoint* start = f.view->jointItem(subJoint->joint());
     QCOMPARE(start->hostLink(), f.link(f.thigh));
     QCOMPARE(f.link(f.thigh)->subJointItems(), QList<MGJoint*>{start});
-    QVERIFY(near(start->pos(), QPointF(225, -150)));
+    // The thigh's own line takes 0 and pi around its centre (75, -150): the
+    // branch starts a quarter of pi further on, 150 out, and goes on 150.
+    const QPointF out = 150 * QPointF(std::cos(M_PI / 4), std::sin(M_PI / 4));
+    QVERIFY(near(start->pos(), QPointF(75, -150) + out));
     const Link* branch = subJoint->joint()->links().first();
-    QVERIFY(near(f.view->jointItem(branch->toJoint())->pos(), QPointF(375, -150)));
+    QVERIFY(near(f.view->jointItem(branch->toJoint())->pos(), QPointF(75, -150) + 2 * out));
     QVERIFY(near(branch->dist(), 100));
-    QCOMPARE(branch->ang(), 0.0);
+    QVERIFY(near(branch->ang(), M_PI / 4));
     QCOMPARE(branch->linkType()->id(), 6);
 }
 
@@ -575,7 +581,9 @@ void MorphoGraphViewTest::digitAndNerveCommands()
     QVERIFY(choose(*f.view, "Add nerve"));
     QCOMPARE(f.link(f.thigh)->digitItems().size(), 1);
     QCOMPARE(f.thigh->digits().first()->dist(), 100.0);
-    QVERIFY(near(f.link(f.thigh)->digitItems().first()->pos(), QPointF(0, -135)));
+    // Beside the thigh's distal direction (0), which its line takes.
+    QVERIFY(near(f.link(f.thigh)->digitItems().first()->pos(),
+                 135 * QPointF(std::cos(M_PI / 8), std::sin(M_PI / 8))));
     QCOMPARE(f.link(f.thigh)->nerveItems().size(), 1);
 
     f.view->scene()->clearSelection();
@@ -606,6 +614,80 @@ void MorphoGraphViewTest::connectJointsLinksUnlinkedPairs()
     QVERIFY(choose(*f.view, "Connect joints"));
     QCOMPARE(f.morphology.links().size(), 3);
     QCOMPARE(changed.count(), 2);
+}
+
+// X's links in the order made: Hand (at 2.0), Thigh (at 1.0); Y's: the fore
+// arm from Q (seen from Y at 1.0 + pi), the upper arm (at 0.3). In angle
+// order each joint's first is the other one.
+void MorphoGraphViewTest::connectJointsTakesTheTypeOfTheFirstLinkMade()
+{
+    Morphology morphology(Catalogue::category(1));
+    Joint* x = morphology.addJoint();
+    Joint* p = morphology.addJoint();
+    Joint* q = morphology.addJoint();
+    Joint* y = morphology.addJoint();
+    Joint* r = morphology.addJoint();
+    const auto link = [&](Joint* from, Joint* to, int type, double ang) {
+        from->connectTo(Catalogue::linkType(type), to, 100, ang, true, false, false,
+                        Catalogue::defaultNumBones(type));
+    };
+    link(x, p, 3, 2.0);
+    link(x, q, 4, 1.0);
+    link(q, y, 2, 1.0);
+    link(y, r, 1, 0.3);
+    MorphoGraphView view(&morphology, nullptr);
+    view.resize(600, 600);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    const auto click = [&view](const Joint* joint, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, modifiers,
+                          view.mapFromScene(view.jointItem(joint)->scenePos()));
+    };
+    click(x, {});
+    click(y, Qt::ControlModifier);
+    QCOMPARE(view.scene()->selectedItems().size(), 2);
+    QVERIFY(choose(view, "Connect joints"));
+    QCOMPARE(morphology.links().size(), 5);
+    const Link* made = morphology.links().last();
+    QCOMPARE(made->linkType()->id(), made->fromJoint() == x ? 3 : 2);
+}
+
+// Links added to one joint, and digits added to one link, each stand where
+// no earlier part does.
+void MorphoGraphViewTest::newPartsAreNeverHidden()
+{
+    Fixture f;
+    QList<QPointF> places;
+    for (int i = 0; i < 3; ++i) {
+        f.view->scene()->clearSelection();
+        f.joint(2)->setSelected(true);
+        QVERIFY(choose(*f.view, "Add link/Shank"));
+        places.append(f.view->jointItem(f.morphology.links().last()->toJoint())->pos());
+    }
+    // Straight down first, then an eighth of a turn either way.
+    const double directions[] = {Down, Down + M_PI / 4, Down - M_PI / 4};
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(near(places.at(i), QPointF(150, -150) + 200 * QPointF(std::cos(directions[i]),
+                                                                      std::sin(directions[i]))));
+
+    // The hand (Ang down) has digits at pi and 0: four new ones fan out
+    // around its distal end.
+    f.view->scene()->clearSelection();
+    f.link(f.hand)->setSelected(true);
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(choose(*f.view, "Add digit"));
+    // The link keeps its digits in angle order.
+    QList<double> expected{
+        0, M_PI, Down + M_PI / 8, Down - M_PI / 8, Down + M_PI / 4, Down - M_PI / 4};
+    std::sort(expected.begin(), expected.end());
+    QList<double> angles;
+    for (const Digit* digit : f.hand->digits())
+        angles.append(digit->ang());
+    std::sort(angles.begin(), angles.end());
+    QCOMPARE(angles.size(), expected.size());
+    for (int i = 0; i < angles.size(); ++i)
+        QVERIFY2(near(angles.at(i), expected.at(i)), qPrintable(QString::number(angles.at(i))));
 }
 
 void MorphoGraphViewTest::refusedDeletionChangesNothing_data()

@@ -95,6 +95,8 @@ private slots:
     void commandUndoneAndRedone_data();
     void commandUndoneAndRedone();
     void movesOfOneDragMerge();
+    void mouseDragOfAJointIsOneStep_data();
+    void mouseDragOfAJointIsOneStep();
     void undoneDeletionKeepsRows();
     void undoneAdditionLeavesNoRow();
 
@@ -223,6 +225,50 @@ void MorphologyUndoTest::movesOfOneDragMerge()
     view.undoStack()->undo();
     QCOMPARE(hand->dist(), dist);
     QCOMPARE(static_cast<MGJoint*>(itemOf(view, *morphology, "joint 3"))->pos(), start);
+}
+
+void MorphologyUndoTest::mouseDragOfAJointIsOneStep_data()
+{
+    QTest::addColumn<int>("moves");
+    QTest::newRow("one move") << 1;
+    QTest::newRow("three moves") << 3;
+}
+
+// The hand's tip dragged with the mouse: one step, whose undo gives back the
+// opened morphology and whose redo gives back exactly the dropped one, the
+// links' records agreeing with the items.
+void MorphologyUndoTest::mouseDragOfAJointIsOneStep()
+{
+    QFETCH(int, moves);
+    const std::unique_ptr<Morphology> morphology = loadRich();
+    const Morphology opened(*morphology, true);
+    MorphoGraphView view(morphology.get(), nullptr);
+    view.resize(500, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto* tip = static_cast<MGJoint*>(itemOf(view, *morphology, "joint 3"));
+    const QPoint from = view.mapFromScene(tip->scenePos());
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, from);
+    QPoint to = from;
+    for (int i = 1; i <= moves; ++i) {
+        to = from + QPoint(24, 30) * i / moves;
+        QTest::mouseMove(view.viewport(), to);
+    }
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, to);
+    QCOMPARE(view.undoStack()->count(), 1);
+
+    const Link* hand = morphology->links().at(2);
+    const QPointF wrist = itemOf(view, *morphology, "joint 2")->pos();
+    const QLineF drawn(wrist, tip->pos());
+    QVERIFY(drawn.length() > 0);
+    QCOMPARE(hand->dist(), drawn.length() - 50);
+    const Morphology dropped(*morphology, true);
+    QVERIFY(!dropped.isEqual(opened));
+
+    view.undoStack()->undo();
+    QVERIFY(morphology->isEqual(opened));
+    view.undoStack()->redo();
+    QVERIFY(morphology->isEqual(dropped));
 }
 
 void MorphologyUndoTest::undoneDeletionKeepsRows()

@@ -2,9 +2,13 @@
 
 #include "Catalogue.h"
 #include "DB.h"
+#include "Joint.h"
+#include "Link.h"
+#include "MGJointLever.h"
 #include "ModelFixture.h"
 #include "MorphoGraphView.h"
 #include "Morphology.h"
+#include "MorphologyFixture.h"
 #include "MorphologyItem.h"
 #include "SceneImage.h"
 #include "ScriptedPrompt.h"
@@ -13,12 +17,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGraphicsLineItem>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QWheelEvent>
 #include <algorithm>
 #include <memory>
 
@@ -242,6 +248,123 @@ private slots:
         QCOMPARE(call.text, QStringLiteral("Drawing limbs..."));
         QCOMPARE(call.maximum, 60);
         QCOMPARE(prompt.progressValues, (QList<int>{0, 1, 2, 3}));
+    }
+
+    // Lever lines start at their joint's centre and are drawn behind it, as
+    // in the editor.
+    void leverLinesStayBehindTheirJoints()
+    {
+        std::unique_ptr<Morphology> rich(Test::richMorphology("Rich"));
+        QVERIFY(rich->save(&m_db) > 0);
+        QStandardItemModel model;
+        model.appendRow(new QStandardItem(QString::number(rich->id())));
+        QTableView table;
+        table.setModel(&model);
+        MorphologyListViewerForm form(&table, &m_db, nullptr);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_COMPARE(form.builtRows(), QList<int>{0});
+        int lines = 0;
+        for (QGraphicsItem* item : form.view()->scene()->items()) {
+            if (item->type() != QGraphicsLineItem::Type ||
+                !dynamic_cast<MGJointLever*>(item->parentItem()))
+                continue;
+            ++lines;
+            QVERIFY(item->flags() & QGraphicsItem::ItemStacksBehindParent);
+            QVERIFY(!(item->parentItem()->flags() & QGraphicsItem::ItemIsMovable));
+        }
+        QVERIFY(lines > 0);
+    }
+
+    // Zoomed out with Ctrl and the wheel until the whole list is on screen:
+    // every row is drawn, however many.
+    void zoomedOutEveryRowOnScreenIsDrawn()
+    {
+        QStandardItemModel model;
+        for (int copy = 0; copy < 4; ++copy)
+            for (int row = 0; row < m_model.rowCount(); ++row)
+                model.appendRow(new QStandardItem(m_model.item(row)->text()));
+        QTableView table;
+        table.setModel(&model);
+        MorphologyListViewerForm form(&table, &m_db, nullptr);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_VERIFY(form.isLaidOut());
+        ZoomGraphicsView* view = form.view();
+        QTest::keyPress(view, Qt::Key_Control);
+        const QPointF at = view->viewport()->rect().center();
+        for (int i = 0; i < 80; ++i) {
+            QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), {}, QPoint(0, -120),
+                              Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view->viewport(), &wheel);
+        }
+        // The view lays out its scroll bars while Ctrl is still down.
+        QCoreApplication::processEvents();
+        QTest::keyRelease(view, Qt::Key_Control);
+        const QRectF visible = view->mapToScene(view->viewport()->rect()).boundingRect();
+        QVERIFY(visible.contains(form.listLayout().bounds()));
+        QTRY_COMPARE(form.builtRows().size(), 240);
+    }
+
+    void opensWideEnoughForItsRows_data()
+    {
+        QTest::addColumn<double>("rows");
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QSize>("expected");
+        // 1000 + 20 of frame + 40 for a scroll bar.
+        QTest::newRow("wide rows") << 1000.0 << QSize(1920, 1080) << QSize(1060, 700);
+        QTest::newRow("narrow rows: the usual size")
+            << 300.0 << QSize(1920, 1080) << QSize(800, 700);
+        QTest::newRow("wider than the screen") << 3000.0 << QSize(1920, 1080) << QSize(1728, 700);
+    }
+
+    void opensWideEnoughForItsRows()
+    {
+        QFETCH(double, rows);
+        QFETCH(QSize, screen);
+        QFETCH(QSize, expected);
+        QCOMPARE(MorphologyListViewerForm::fittingSize(rows, 20, QSize(800, 700), screen),
+                 expected);
+    }
+
+    // A morphology made larger in the library after the viewer laid it out is
+    // laid out again when it comes into view: it stays within its row.
+    // Last, since it changes the library.
+    void rowChangedSinceLayoutKeepsToItsRow()
+    {
+        MorphologyListViewerForm form(&m_table, &m_db, nullptr);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_VERIFY(form.isLaidOut());
+        const int row = 50;
+        const QRectF before = form.listLayout().rowBounds(row);
+        {
+            Morphology grown(m_model.item(row)->text().toInt(), &m_db);
+            Joint* end = grown.joints().last();
+            end->connectTo(end->links().first()->linkType(), grown.addJoint(), 900, 0, true, false,
+                           false, 1);
+            QVERIFY(grown.save(&m_db) > 0);
+        }
+        form.view()->centerOn(before.center());
+        QTRY_VERIFY(form.builtRows().contains(row));
+        QVERIFY(form.listLayout().rowBounds(row).width() > before.width() + 800);
+        const QString caption =
+            QStringLiteral("%1. Salamander - Limb %2").arg(row + 1).arg(59 - row);
+        QGraphicsItem* items = nullptr;
+        for (QGraphicsItem* item : form.view()->scene()->items())
+            if (auto* text = dynamic_cast<QGraphicsTextItem*>(item))
+                if (text->toPlainText() == caption)
+                    items = text->topLevelItem();
+        QVERIFY(items);
+        // The morphology grew sideways: its drawing keeps within the row's width.
+        const QRectF drawn = items->sceneTransform().mapRect(items->childrenBoundingRect());
+        const QRectF bounds = form.listLayout().rowBounds(row);
+        QVERIFY2(drawn.left() > bounds.left() - 3 && drawn.right() < bounds.right() + 3,
+                 qPrintable(QStringLiteral("%1 .. %2 in %3 .. %4")
+                                .arg(drawn.left())
+                                .arg(drawn.right())
+                                .arg(bounds.left())
+                                .arg(bounds.right())));
     }
 };
 
