@@ -268,10 +268,10 @@ void AreaDesignerTest::addPointInsertsAfterTheSelectedVertex_data()
     QTest::addColumn<QPolygonF>("polygon");
     QTest::addColumn<int>("selected");
     QTest::addColumn<QPolygonF>("expected");
+    // Where the point goes is the action-tree edits' rule (tested there); the
+    // designer's row checks that its handles, outline and record follow.
     QTest::newRow("last vertex: halfway back to the first")
         << Square << 3 << QPolygonF(Square + QPolygonF{QPointF(50, 0)});
-    QTest::newRow("single vertex: 25 off on both axes")
-        << QPolygonF{QPointF(-10, 4)} << 0 << QPolygonF{QPointF(-10, 4), QPointF(15, 29)};
 }
 
 void AreaDesignerTest::addPointInsertsAfterTheSelectedVertex()

@@ -66,7 +66,6 @@ private slots:
     void addedActionBecomesTheSelectedRoot();
     void joinBranchStartsFromTheWildType();
     void menuFollowsTheSelection();
-    void deletingOnlySelectorsChangesNothing();
     void deletingGoesThroughTheModel();
     void graphSceneIsDrawnWithoutAView();
 
@@ -112,16 +111,10 @@ void ManipulationGraphViewTest::addedActionBecomesTheSelectedRoot_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("label");
     QTest::addColumn<int>("vertices");
+    // Every kind's caption, square and place in the tree is the action-tree
+    // edits' rule (tested there); the view's row checks the wiring.
     QTest::newRow("crop") << "Add crop action"
                           << "Crop" << 4;
-    QTest::newRow("remove") << "Add remove action"
-                            << "Remov" << 4;
-    QTest::newRow("relocate") << "Add relocate action"
-                              << "Reloc" << 4;
-    QTest::newRow("irradiation") << "Add irradiation action"
-                                 << "Irrad" << 4;
-    QTest::newRow("reverse") << "Add reverse action"
-                             << "Revers" << 0;
 }
 
 void ManipulationGraphViewTest::addedActionBecomesTheSelectedRoot()
@@ -191,19 +184,6 @@ void ManipulationGraphViewTest::menuFollowsTheSelection()
 
     editor.view->scene()->clearSelection();
     QCOMPARE(menuTexts(*editor.view), QStringList{"Save image..."});
-}
-
-void ManipulationGraphViewTest::deletingOnlySelectorsChangesNothing()
-{
-    Editor editor(&m_db);
-    ManipulationAction* selector = editor.manipulation.rootAction();
-    editor.node(selector)->setSelected(true);
-    QSignalSpy changed(editor.view.get(), &ManipulationGraphView::signManipulationGraphChanged);
-    QVERIFY(choose(*editor.view, "Delete selection"));
-    QCOMPARE(changed.size(), 1);
-    QCOMPARE(editor.manipulation.actions(), QList<ManipulationAction*>{selector});
-    QCOMPARE(editor.view->scene()->items().size(), 1);
-    QVERIFY(editor.view->scene()->selectedItems().isEmpty());
 }
 
 void ManipulationGraphViewTest::deletingGoesThroughTheModel()

@@ -511,6 +511,8 @@ void GeneratedMergeTest::comparisonListsWhatItsRuleLists_data()
 {
     QTest::addColumn<bool>("dropIndexes");
     QTest::newRow("indexed source") << false;
+    // A library copied table by table by another tool has no lookup indexes.
+    QTest::newRow("source without its lookup indexes") << true;
 }
 
 void GeneratedMergeTest::comparisonListsWhatItsRuleLists()
