@@ -90,7 +90,7 @@ private Q_SLOTS:
             [this] { return keep(new SpeciesForm(own(new Species(m_category)), &m_db)); }, QSize());
         row(
             "LibraryImporterForm", [this] { return keep(new LibraryImporterForm(&m_db, &m_db)); },
-            QSize(300, 128));
+            QSize(900, 600));
         row(
             "MorphologyListViewerForm",
             [this] { return keep(new MorphologyListViewerForm(&m_table, &m_db, nullptr)); },
