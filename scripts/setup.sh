@@ -6,7 +6,8 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build
-    qt6-base-dev libqt6sql6-sqlite qt6-svg-dev libgl-dev
+    qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-svg-dev libgl-dev
+    postgresql-15
     chromium python3-html5lib
     sqlite3 xvfb xauth
     help2man desktop-file-utils appstream shared-mime-info dpkg-dev file
