@@ -111,8 +111,7 @@ make_cluster_dir() {
     local pg_dir=$1 user dir
     user=$(cluster_user)
     dir="$pg_dir/cluster"
-    mkdir -p "$dir"
-    chown "$user" "$dir"
+    { mkdir -p "$dir" && chown "$user" "$dir"; } || fail "cannot make $dir"
     if ! usable_cluster_dir "$dir"; then
         rm -rf "$dir"
         dir=$(mktemp -d /tmp/tessora-pg.XXXXXXXX) || fail "cannot make a folder under /tmp"
@@ -130,17 +129,17 @@ conf_quoted() {
 
 init_cluster() {
     local dir=$1
-    as_owner mkdir -m 0755 "$dir/socket"
+    as_owner mkdir -m 0755 "$dir/socket" || fail "cannot make $dir/socket"
     as_owner "$PG_BIN/initdb" -D "$dir/data" -U "$SUPERUSER" -E UTF8 --locale=C \
         --auth=trust --no-sync --no-instructions >"$dir/initdb.log" 2>&1 ||
         fail "initdb failed in $dir/data" "$dir/initdb.log"
     # Trust, and only over the socket and loopback: nothing else may connect.
-    as_owner tee "$dir/data/pg_hba.conf" >/dev/null <<'EOF'
+    as_owner tee "$dir/data/pg_hba.conf" >/dev/null <<'EOF' || fail "cannot write $dir/data/pg_hba.conf"
 local all all trust
 host all all 127.0.0.1/32 trust
 EOF
     # Durability is worthless in a cluster thrown away after the run.
-    as_owner tee -a "$dir/data/postgresql.conf" >/dev/null <<EOF
+    as_owner tee -a "$dir/data/postgresql.conf" >/dev/null <<EOF || fail "cannot write $dir/data/postgresql.conf"
 
 listen_addresses = '127.0.0.1'
 unix_socket_directories = $(conf_quoted "$dir/socket")
