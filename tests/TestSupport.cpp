@@ -17,6 +17,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QUuid>
 #include <algorithm>
 #include <memory>
 #include <unistd.h>
@@ -33,8 +34,67 @@ void isolateEnvironment()
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
+namespace {
+
+bool useServer = false;
+
+} // namespace
+
+void addEngineRows()
+{
+    QTest::addColumn<bool>("server");
+    QTest::newRow("sqlite") << false;
+    QTest::newRow("postgresql") << true;
+}
+
+void useGlobalEngine()
+{
+    QFETCH_GLOBAL(bool, server);
+    useServer = server;
+    if (server && serverAddress().isEmpty())
+        QSKIP("no test server: run through ctest, which starts one");
+}
+
+bool onServer()
+{
+    return useServer;
+}
+
+QString serverAddress()
+{
+    QFile file(qEnvironmentVariable("TESSORA_TEST_SERVER"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).trimmed();
+}
+
+QString createServerDatabase()
+{
+    const QString maintenance = serverAddress();
+    if (maintenance.isEmpty())
+        return {};
+    DB server;
+    if (server.open(maintenance) != DB::Opened)
+        return {};
+    const QString name = QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128).left(20);
+    std::unique_ptr<QSqlQuery> created(
+        server.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0").arg(name)));
+    if (!created->isActive())
+        return {};
+    QString address = maintenance;
+    address.replace(QRegularExpression(QStringLiteral("/postgres$")), QLatin1Char('/') + name);
+    return address;
+}
+
 QString createLibrary(const QTemporaryDir& dir, const QString& name)
 {
+    if (useServer) {
+        const QString address = createServerDatabase();
+        DB db;
+        if (address.isEmpty() || !db.create(address) || !Schema::createSchema(&db))
+            return {};
+        return address;
+    }
     const QString path = dir.filePath(name);
     DB db;
     if (!db.create(path) || !Schema::createSchema(&db))

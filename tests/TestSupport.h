@@ -19,8 +19,31 @@ namespace Tessora::Test {
 // the offscreen platform, before the application object exists.
 void isolateEnvironment();
 
-// A new library file (full schema and seed rows) in dir; returns its path.
+// The engines a suite runs on, as a column of its global data: a suite with
+// initTestCase_data() { Test::addEngineRows(); } runs every test function
+// once on SQLite files and once on a throw-away PostgreSQL server (whose
+// address file the environment variable TESSORA_TEST_SERVER names), and calls
+// Test::useGlobalEngine() in init(). Without a server the server rows skip.
+void addEngineRows();
+void useGlobalEngine();
+// Whether libraries are made on the server now.
+bool onServer();
+// Skips the current test on the server: for what only a file has (its bytes,
+// its locks, its permission bits).
+#define TESSORA_FILE_ONLY()                                                                        \
+    do {                                                                                           \
+        if (Tessora::Test::onServer())                                                             \
+            QSKIP("a file's own behaviour");                                                       \
+    } while (false)
+
+// A new library (full schema and seed rows): a file named name in dir, or,
+// on the server, a new database; returns its path or address.
 QString createLibrary(const QTemporaryDir& dir, const QString& name = QStringLiteral("test.ldb"));
+// A new, empty database on the test server (no tables); its address, empty
+// without a server.
+QString createServerDatabase();
+// The address of the test server's maintenance database, empty without one.
+QString serverAddress();
 
 // A library of the old structure (version 1): no Meta table, no Link.NumBones,
 // no ResultSet.Ambiguous. Returns its path, empty on failure.

@@ -48,9 +48,12 @@ void reportDangling(const QString& table, int id, const QString& column, const Q
         .reportMissing(column.toLatin1().constData(), value);
 }
 
-// False when SQLite cannot read the file at all.
+// False when SQLite cannot read the file at all. A server keeps its pages
+// sound itself and has nothing to report here.
 bool checkIntegrity(DB& db, QStringList& problems)
 {
+    if (db.isServer())
+        return true;
     std::unique_ptr<QSqlQuery> check(db.exec(QStringLiteral("PRAGMA integrity_check")));
     if (check->lastError().isValid())
         return false;
@@ -62,8 +65,11 @@ bool checkIntegrity(DB& db, QStringList& problems)
     return true;
 }
 
+// A server refuses every dangling reference as it is written.
 void checkForeignKeys(DB& db)
 {
+    if (db.isServer())
+        return;
     QHash<QString, QHash<int, QString>> columns;
     std::unique_ptr<QSqlQuery> check(db.exec(QStringLiteral("PRAGMA foreign_key_check")));
     while (db.next(*check)) {

@@ -1,6 +1,8 @@
 #include "CliCommand.h"
 
 #include "DB.h"
+#include "DatabaseMessages.h"
+#include "LibraryAddress.h"
 #include "Schema.h"
 #include "TableText.h"
 
@@ -107,6 +109,8 @@ bool openLibrary(DB& db, const QString& file, int* exitCode, bool acceptUnknownV
 
 QString openFailure(int opened, const QString& file)
 {
+    if (LibraryAddress::isServerAddress(file))
+        return DatabaseMessages::serverOpenText(opened, file);
     switch (opened) {
     case DB::Missing:
         return QStringLiteral("no such file: %1").arg(file);
@@ -119,6 +123,9 @@ QString openFailure(int opened, const QString& file)
 
 QString lockedMessage(const QString& file)
 {
+    if (LibraryAddress::isServerAddress(file))
+        return QStringLiteral("%1 is busy: another user's save holds a lock; try again")
+            .arg(LibraryAddress(file).shown());
     return QStringLiteral("%1 is in use by another program (locked); try again when it is closed")
         .arg(file);
 }

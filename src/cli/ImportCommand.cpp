@@ -1,6 +1,7 @@
 #include "Catalogue.h"
 #include "CliCommand.h"
 #include "DB.h"
+#include "LibraryAddress.h"
 #include "LibraryMerge.h"
 #include "Schema.h"
 #include "TableText.h"
@@ -30,13 +31,6 @@ bool checkVersion(DB& db, const QString& file, int* exitCode)
                                         .arg(version)
                                         .arg(Schema::CurrentVersion));
     return false;
-}
-
-// SQLite writes a journal next to the file: both must be writable.
-bool writable(const QString& file)
-{
-    const QFileInfo info(file);
-    return info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
 }
 
 void printLists(const LibraryMerge& merge)
@@ -103,8 +97,9 @@ int runImport(const QStringList& arguments)
         !checkVersion(source, sourceFile, &exitCode))
         return exitCode;
     const bool listOnly = parser.isSet(listOption);
-    if (!listOnly && !writable(destinationFile))
-        return fail(QStringLiteral("%1 is read-only; nothing was imported").arg(destinationFile));
+    if (!listOnly && !destination.isWritable())
+        return fail(QStringLiteral("%1 is read-only; nothing was imported")
+                        .arg(LibraryAddress(destinationFile).shown()));
     Catalogue::loadCatalogue(&destination);
     LibraryMerge merge(&source, &destination);
     const QString refusal = merge.refusal();

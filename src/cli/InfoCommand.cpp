@@ -26,17 +26,15 @@ int runInfo(const QStringList& arguments)
     const QStringList tables = Schema::tableNames();
     const DB::ReadScope snapshot(&db);
     db.clearReadFailure();
-    std::unique_ptr<QSqlQuery> names(
-        db.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name")));
-    QStringList present;
-    while (db.next(*names))
-        present.append(names->value(0).toString());
+    // A server folds the names to lower case.
+    const QStringList present = db.tables();
     QStringList ordered;
     for (const QString& table : tables)
-        if (present.contains(table))
+        if (present.contains(table, Qt::CaseInsensitive))
             ordered.append(table);
     for (const QString& table : present)
-        if (!ordered.contains(table) && !table.startsWith(QLatin1String("sqlite_")))
+        if (!ordered.contains(table, Qt::CaseInsensitive) &&
+            !table.startsWith(QLatin1String("sqlite_")))
             ordered.append(table);
 
     // Printed only when every count was read: an unreadable table has no

@@ -4,7 +4,6 @@
 #include "DBElement.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 namespace Tessora {
 
@@ -34,7 +33,7 @@ void reportFailedSave(DB* db, QWidget* parent, const char* word, const char* tab
     if (db->lastFailureWasLock())
         reason = listText("The library file is in use by another program (locked); try again "
                           "when it is closed.");
-    else if (!QFileInfo(db->fileName()).isWritable())
+    else if (!db->isWritable())
         reason = listText("The library file is read-only.");
     else if (idBefore > 0 &&
              !db->exists(QString::fromLatin1(table), QStringLiteral("Id"), idBefore))

@@ -1,6 +1,7 @@
 #include "DatabaseMessages.h"
 
 #include "DB.h"
+#include "LibraryAddress.h"
 #include "Prompt.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,23 @@ QString DatabaseMessages::lockedText(const QString& file)
 {
     return tr("%1 is in use by another program (locked); try again when it is closed.")
         .arg(QFileInfo(file).fileName());
+}
+
+QString DatabaseMessages::serverOpenText(int opened, const QString& address)
+{
+    const LibraryAddress server(address);
+    const QString host = server.host().isEmpty() ? tr("this computer") : server.host();
+    switch (opened) {
+    case DB::PasswordRefused:
+        return tr("The server at %1 refused the user name or password of %2.")
+            .arg(host, server.user().isEmpty() ? tr("this user") : server.user());
+    case DB::Unreachable:
+        return tr("No server answers at %1 (port %2).").arg(host).arg(server.port());
+    case DB::NoSuchDatabase:
+        return tr("The server at %1 has no database %2.").arg(host, server.database());
+    default:
+        return tr("Cannot connect to %1.").arg(server.shown());
+    }
 }
 
 bool DatabaseMessages::reportLock(QWidget* parent, const DB* db)

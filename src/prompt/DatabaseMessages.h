@@ -18,6 +18,9 @@ public:
     // "FILE is in use by another program (locked); try again when it is
     // closed."
     static QString lockedText(const QString& file);
+    // Why a server library could not be opened (an OpenResult of DB), naming
+    // the address without its password.
+    static QString serverOpenText(int opened, const QString& address);
     // Reports the last failure of db when it was a lock; false otherwise.
     static bool reportLock(QWidget* parent, const DB* db);
     // Reports a failed read of db (what could not be read), or its lock.

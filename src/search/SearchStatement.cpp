@@ -243,6 +243,17 @@ const Field* fieldOf(int type, int field)
     return &fields[field];
 }
 
+// The columns of a select list without their aliases: what a grouping must
+// name, since a server refuses to pick any row's value of a column it does
+// not group by.
+QString groupedBy(const QString& select)
+{
+    QStringList columns;
+    for (const QString& item : select.split(QStringLiteral(", ")))
+        columns.append(item.section(QStringLiteral(" AS "), 0, 0));
+    return columns.join(QStringLiteral(", "));
+}
+
 // The joins from the base table to the table of a related value.
 QString path(int type, Related to)
 {
@@ -331,12 +342,13 @@ SearchStatement treeStatement(const Type& type, const ActionTreeWalk::NameLists&
             rows.append(
                 QStringLiteral("(%1, %2)")
                     .arg(QString::number(it.key()), quoted(it.value().join(QStringLiteral("; ")))));
-        table = QStringLiteral("SELECT column1 AS '%1', column2 AS '%2' FROM (VALUES %3)")
+        table = QStringLiteral("SELECT column1 AS '%1', column2 AS '%2' FROM (VALUES %3) AS V")
                     .arg(idAlias, namesAlias, rows.join(QStringLiteral(", ")));
     }
     tail += QStringLiteral("INNER JOIN (") + table + QStringLiteral(") AS T ON ") + base +
-            QStringLiteral(".Id = T.") + idAlias + QStringLiteral(" GROUP BY ") + base +
-            QStringLiteral(".Id, T.") + namesAlias;
+            QStringLiteral(".Id = T.") + idAlias + QStringLiteral(" GROUP BY ") +
+            groupedBy(QString::fromLatin1(type.defaultSelect)) + QStringLiteral(", T.") +
+            namesAlias;
     return {QStringLiteral("SELECT ") + select + QStringLiteral(" FROM ") + base +
                 QLatin1Char(' ') + tail,
             false};
@@ -411,15 +423,17 @@ std::optional<SearchStatement> buildSearchStatement(int typeIndex, int fieldInde
                  base + QLatin1Char('.') + name + QStringLiteral(" AS ") + base + name +
                  QStringLiteral(", ") + column + QStringLiteral(" AS ") + alias;
         tail = (byCategory ? QString() : tailStart) + path(typeIndex, value.table) + filter +
-               QStringLiteral(" ORDER BY ") + column + QStringLiteral(") GROUP BY ") + base +
-               QStringLiteral("Id");
+               QStringLiteral(" ORDER BY ") + column + QStringLiteral(") AS Found GROUP BY ") +
+               base + QStringLiteral("Id, ") +
+               (withCategory ? base + QStringLiteral("Category, ") : QString()) + base + name;
         break;
     }
     case Form::Count:
         select += QStringLiteral(", COUNT(Morphology.Id) AS '") + QLatin1String(field->header) +
                   QLatin1Char('\'');
-        tail = tailStart + QLatin1String(field->text) +
-               QStringLiteral("GROUP BY Morphology.Id HAVING COUNT(Morphology.Id) ") + clause.text;
+        tail = tailStart + QLatin1String(field->text) + QStringLiteral("GROUP BY ") +
+               groupedBy(QString::fromLatin1(type.defaultSelect)) +
+               QStringLiteral(" HAVING COUNT(Morphology.Id) ") + clause.text;
         break;
     case Form::OwnCategory:
         select =

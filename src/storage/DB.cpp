@@ -1,15 +1,19 @@
 #include "DB.h"
 
 #include "DBElementData.h"
+#include "LibraryAddress.h"
+#include "PostgresDialect.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QUuid>
+#include <memory>
 
 namespace Tessora {
 
@@ -25,11 +29,37 @@ public:
 
 // SQLite's codes for a lock held by another connection (busy, locked), also
 // in their extended forms.
-bool isLock(const QSqlError& error)
+bool isSqliteLock(const QSqlError& error)
 {
     bool number = false;
     const int code = error.nativeErrorCode().toInt(&number);
     return number && ((code & 0xff) == 5 || (code & 0xff) == 6);
+}
+
+// PostgreSQL's states for a transaction another one overtook or deadlocked
+// with, and for a lock not granted.
+bool isPostgresLock(const QSqlError& error)
+{
+    static const QStringList states = {QStringLiteral("40001"), QStringLiteral("40P01"),
+                                       QStringLiteral("55P03")};
+    return states.contains(error.nativeErrorCode());
+}
+
+// What a failed connection to a server means for the user, from libpq's text.
+int serverOpenFailure(const QSqlError& error)
+{
+    const QString text = error.databaseText() + error.driverText();
+    if (text.contains(QLatin1String("password")) || text.contains(QLatin1String("authentication")))
+        return DB::PasswordRefused;
+    if (text.contains(QLatin1String("does not exist")) && text.contains(QLatin1String("database")))
+        return DB::NoSuchDatabase;
+    if (text.contains(QLatin1String("could not connect")) ||
+        text.contains(QLatin1String("could not translate host name")) ||
+        text.contains(QLatin1String("Connection refused")) ||
+        text.contains(QLatin1String("timeout expired")) ||
+        text.contains(QLatin1String("No such file or directory")))
+        return DB::Unreachable;
+    return DB::CannotOpen;
 }
 
 // The table a failed statement could not read, for a message: the one SQLite
@@ -54,19 +84,27 @@ QString tableRead(const QString& sql, const QSqlError& error)
     return QString();
 }
 
-// A pooled cursor: forward-only, prepared once.
-QSqlQuery* prepareCursor(const QSqlDatabase& connection, const QString& sql, bool* prepared)
+// A pooled cursor: prepared once; forward-only where the engine allows.
+QSqlQuery* prepareCursor(const QSqlDatabase& connection, const QString& sql, bool* prepared,
+                         bool forwardOnly)
 {
     auto* query = new QSqlQuery(connection);
-    query->setForwardOnly(true);
+    query->setForwardOnly(forwardOnly);
     *prepared = query->prepare(sql);
     return query;
+}
+
+// A value as bound: the server keeps SQLite's BOOL columns as smallint, and
+// the driver would send a bool as TRUE or FALSE.
+QVariant boundValue(const QVariant& value)
+{
+    return value.typeId() == QMetaType::Bool ? QVariant(value.toBool() ? 1 : 0) : value;
 }
 
 bool runCursor(QSqlQuery& query, const QVariantList& values)
 {
     for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
+        query.bindValue(i, boundValue(values.at(i)));
     return query.exec();
 }
 
@@ -154,14 +192,49 @@ void DB::clearJournal()
         qDeleteAll(elements);
 }
 
-int DB::open(const QString& fileName)
+bool DB::isLock(const QSqlError& error) const
 {
-    return openFile(fileName, false);
+    return isServer() ? isPostgresLock(error) : isSqliteLock(error);
 }
 
-int DB::openReadOnly(const QString& fileName)
+QString DB::forEngine(const QString& sql) const
 {
-    return openFile(fileName, false, true);
+    return isServer() ? PostgresDialect::translate(sql) : sql;
+}
+
+int DB::open(const QString& location)
+{
+    if (LibraryAddress::isServerAddress(location))
+        return openServer(location, false);
+    return openFile(location, false);
+}
+
+int DB::openReadOnly(const QString& location)
+{
+    if (LibraryAddress::isServerAddress(location))
+        return openServer(location, true);
+    return openFile(location, false, true);
+}
+
+int DB::openServer(const QString& address, bool readOnly)
+{
+    close();
+    m_readFailure.clear();
+    m_lockMet = false;
+    m_location = address;
+    m_engine = Engine::PostgreSQL;
+    m_readOnly = readOnly;
+    m_connection =
+        QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QUuid::createUuid().toString());
+    LibraryAddress(address).applyTo(m_connection);
+    if (!m_password.isEmpty())
+        m_connection.setPassword(m_password);
+    if (!m_connection.open())
+        return serverOpenFailure(m_connection.lastError());
+    runAlone(QStringLiteral("SET client_min_messages = warning"));
+    if (readOnly)
+        runAlone(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+    return Opened;
 }
 
 int DB::openFile(const QString& fileName, bool acceptEmpty, bool readOnly)
@@ -171,6 +244,9 @@ int DB::openFile(const QString& fileName, bool acceptEmpty, bool readOnly)
     close();
     m_readFailure.clear();
     m_lockMet = false;
+    m_location = fileName;
+    m_engine = Engine::SQLite;
+    m_readOnly = readOnly;
     const QFileInfo info(fileName);
     if (!info.exists())
         return Missing;
@@ -207,6 +283,8 @@ int DB::openFile(const QString& fileName, bool acceptEmpty, bool readOnly)
 bool DB::create(const QString& fileName)
 {
     close();
+    if (LibraryAddress::isServerAddress(fileName))
+        return openServer(fileName, false) == Opened;
     QFile file(fileName);
     const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     file.close();
@@ -222,6 +300,8 @@ void DB::close()
     clearJournal();
     dropCursors();
     m_reading = false;
+    m_dataVersion = -1;
+    m_location.clear();
     const QString name = m_connection.connectionName();
     m_connection = QSqlDatabase();
     if (!name.isEmpty())
@@ -233,17 +313,84 @@ bool DB::isOpen() const
     return m_connection.isOpen();
 }
 
-QString DB::fileName() const
+bool DB::isWritable() const
 {
-    return m_connection.databaseName();
+    if (!isOpen() || m_readOnly)
+        return false;
+    // SQLite writes a journal next to the file: both must be writable.
+    if (!isServer()) {
+        const QFileInfo info(m_location);
+        return info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
+    }
+    QSqlQuery query(m_connection);
+    // A replica, or a role that may only read.
+    return run(query, QStringLiteral("SELECT NOT pg_is_in_recovery() AND "
+                                     "has_table_privilege('morphology', 'INSERT') AND "
+                                     "has_table_privilege('morphology', 'UPDATE') AND "
+                                     "has_table_privilege('morphology', 'DELETE')")) &&
+           query.next() && query.value(0).toBool();
+}
+
+bool DB::changedElsewhere()
+{
+    if (!isOpen() || isServer())
+        return false;
+    // SQLite counts the commits of other connections to the file here.
+    QSqlQuery query(m_connection);
+    if (!run(query, QStringLiteral("PRAGMA data_version")) || !query.next())
+        return false;
+    const qlonglong version = query.value(0).toLongLong();
+    const bool changed = m_dataVersion >= 0 && version != m_dataVersion;
+    m_dataVersion = version;
+    return changed;
+}
+
+bool DB::subscribeToChanges()
+{
+    return isServer() && isOpen() &&
+           m_connection.driver()->subscribeToNotification(QLatin1String(ChangesChannel));
+}
+
+QStringList DB::tables() const
+{
+    const QString sql =
+        isServer()
+            ? QStringLiteral("SELECT table_name FROM information_schema.tables WHERE "
+                             "table_schema = current_schema() ORDER BY table_name")
+            : QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name");
+    std::unique_ptr<QSqlQuery> query(exec(sql));
+    QStringList names;
+    while (next(*query))
+        names.append(query->value(0).toString());
+    return names;
+}
+
+QStringList DB::columns(const QString& table) const
+{
+    // The name is bound (or quoted): it may come from the file.
+    std::unique_ptr<QSqlQuery> query(
+        isServer()
+            ? execBound(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE "
+                                       "table_schema = current_schema() AND table_name = ? "
+                                       "ORDER BY ordinal_position"),
+                        table.toLower())
+            : exec(QStringLiteral("PRAGMA table_info(\"%1\")")
+                       .arg(QString(table).replace('"', QStringLiteral("\"\"")))));
+    QStringList names;
+    const int column = isServer() ? 0 : 1;
+    while (next(*query))
+        names.append(query->value(column).toString());
+    return names;
 }
 
 QSqlQuery* DB::acquire(const QString& sql, const QVariantList& values) const
 {
-    QList<QSqlQuery*>& idle = m_idleCursors[sql];
+    const QString text = forEngine(sql);
+    QList<QSqlQuery*>& idle = m_idleCursors[text];
     const bool reused = !idle.isEmpty();
     bool prepared = true;
-    QSqlQuery* query = reused ? idle.takeLast() : prepareCursor(m_connection, sql, &prepared);
+    QSqlQuery* query =
+        reused ? idle.takeLast() : prepareCursor(m_connection, text, &prepared, !isServer());
     if (m_trace)
         m_trace->append(sql);
     if (m_recorder)
@@ -256,7 +403,7 @@ QSqlQuery* DB::acquire(const QString& sql, const QVariantList& values) const
     const bool read = sql.startsWith(QLatin1String("SELECT"));
     if (!ok && reused && read && !isLock(query->lastError())) {
         delete query;
-        query = prepareCursor(m_connection, sql, &prepared);
+        query = prepareCursor(m_connection, text, &prepared, !isServer());
         ok = prepared && runCursor(*query, values);
     }
     if (!ok)
@@ -313,7 +460,10 @@ bool DB::beginTransaction()
         restoreJournal();
     m_rollbackMark = false;
     m_lastTransactionFailed = false;
-    const bool ok = runAlone(QStringLiteral("BEGIN TRANSACTION;"));
+    // SQLite takes the write lock at once: a save that reads before it
+    // writes then sees what it overwrites.
+    const bool ok = runAlone(isServer() ? QStringLiteral("BEGIN TRANSACTION;")
+                                        : QStringLiteral("BEGIN IMMEDIATE TRANSACTION;"));
     ++m_depth;
     return ok;
 }
@@ -328,6 +478,9 @@ bool DB::commitTransaction()
             transactionFailed();
             return false;
         }
+        // Others' windows follow the commit (delivered only when it succeeds).
+        if (isServer())
+            runAlone(QStringLiteral("NOTIFY ") + QLatin1String(ChangesChannel));
         if (runAlone(QStringLiteral("COMMIT;"))) {
             clearJournal();
             return true;
@@ -370,13 +523,21 @@ bool DB::vacuum()
     return runAlone(QStringLiteral("VACUUM"));
 }
 
+bool DB::lockRow(const QString& table, int id)
+{
+    const QString lock = isServer() ? QStringLiteral(" FOR UPDATE") : QString();
+    std::unique_ptr<QSqlQuery> query(
+        execBound(QStringLiteral("SELECT Id FROM %1 WHERE Id = ?").arg(table) + lock, id));
+    return next(*query);
+}
+
 bool DB::run(QSqlQuery& query, const QString& sql) const
 {
     if (m_trace)
         m_trace->append(sql);
     if (m_recorder)
         m_recorder->append({sql, {}});
-    const bool ok = query.exec(sql);
+    const bool ok = query.exec(forEngine(sql));
     if (!ok)
         m_lockMet = isLock(query.lastError());
     return ok;
@@ -388,10 +549,10 @@ bool DB::runPrepared(QSqlQuery& query, const QString& sql, const QVariantList& v
         m_trace->append(sql);
     if (m_recorder)
         m_recorder->append({sql, values});
-    bool ok = query.prepare(sql);
+    bool ok = query.prepare(forEngine(sql));
     if (ok) {
         for (const QVariant& value : values)
-            query.addBindValue(value);
+            query.addBindValue(boundValue(value));
         ok = query.exec();
     }
     if (!ok)
@@ -432,7 +593,10 @@ bool DB::next(QSqlQuery& query) const
 QSqlQuery* DB::newQuery() const
 {
     auto* query = new QSqlQuery(m_connection);
-    query->setForwardOnly(true);
+    // The server's driver streams a forward-only query row by row, which the
+    // next statement on the connection cuts off; walks over child rows run
+    // statements while their parent's rows are still being read.
+    query->setForwardOnly(!isServer());
     return query;
 }
 
@@ -486,10 +650,15 @@ QSqlQuery* DB::execBound(const QString& sql, const QVariantList& values) const
 
 int DB::insert(const QString& table, const Values& values, bool orIgnore)
 {
+    // A server hands the new Id back with the insert itself.
+    const QString returning = isServer() ? QStringLiteral(" RETURNING Id") : QString();
     if (values.isEmpty()) {
         QSqlQuery query(m_connection);
-        if (!run(query, QStringLiteral("INSERT INTO ") + table + QStringLiteral(" DEFAULT VALUES")))
+        if (!run(query, QStringLiteral("INSERT INTO ") + table + QStringLiteral(" DEFAULT VALUES") +
+                            returning))
             return 0;
+        if (isServer())
+            return query.next() ? query.value(0).toInt() : 0;
         return query.lastInsertId().toInt();
     }
     QString columns = QStringLiteral(" (");
@@ -502,14 +671,17 @@ int DB::insert(const QString& table, const Values& values, bool orIgnore)
     placeholders[placeholders.size() - 2] = ')';
     const QString sql =
         (orIgnore ? QStringLiteral("INSERT OR IGNORE INTO ") : QStringLiteral("INSERT INTO ")) +
-        table + columns + QStringLiteral("VALUES") + placeholders;
+        table + columns + QStringLiteral("VALUES") + placeholders + returning;
     // Saving a record graph inserts many rows into the same tables: reuse the
     // prepared statement of each column list.
     QSqlQuery* pooled = acquire(sql, values.values());
     // An ignored insert leaves SQLite's last row id at an older row: report it
     // as no row rather than as somebody else's Id.
-    const int id =
-        pooled->isActive() && pooled->numRowsAffected() > 0 ? pooled->lastInsertId().toInt() : 0;
+    int id = 0;
+    if (isServer())
+        id = pooled->isActive() && pooled->next() ? pooled->value(0).toInt() : 0;
+    else if (pooled->isActive() && pooled->numRowsAffected() > 0)
+        id = pooled->lastInsertId().toInt();
     release(pooled);
     return id;
 }
@@ -543,6 +715,14 @@ void DB::deleteAllRows(const QStringList& tables)
 
 void DB::deleteAllRowsUnchecked(const QStringList& tables)
 {
+    if (isServer()) {
+        // The tables go together, so no row of one is left referring to
+        // another; a server checks references even so.
+        beginTransaction();
+        runAlone(QStringLiteral("TRUNCATE ") + tables.join(QStringLiteral(", ")));
+        commitTransaction();
+        return;
+    }
     // SQLite ignores this pragma inside a transaction, so it goes around it.
     runAlone(QStringLiteral("PRAGMA foreign_keys = false;"));
     deleteAllRows(tables);
@@ -562,6 +742,12 @@ bool DB::tableExists(const QString& name) const
 {
     QSqlQuery query(m_connection);
     // The name is bound rather than pasted: it may come from a caller's data.
+    if (isServer())
+        return runPrepared(query,
+                           QStringLiteral("SELECT table_name FROM information_schema.tables WHERE "
+                                          "table_schema = current_schema() AND table_name = ?"),
+                           {name.toLower()}) &&
+               query.next();
     return runPrepared(
                query,
                QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=?"),

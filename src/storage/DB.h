@@ -18,8 +18,11 @@ namespace Tessora {
 class DBElement;
 class DBElementData;
 
-// One connection to one library file. Only the outermost transaction level
-// reaches SQLite; a rollback at an inner level dooms the whole transaction.
+// One connection to one library: an SQLite file, or a database on a
+// PostgreSQL server named by its address (see LibraryAddress). Callers write
+// SQLite's SQL; on a server each statement is translated (PostgresDialect).
+// Only the outermost transaction level reaches the engine; a rollback at an
+// inner level dooms the whole transaction.
 class DB
 {
 public:
@@ -29,8 +32,23 @@ public:
         CannotOpen = 1,
         Missing = 2,
         // Another program holds a lock on the file: it is sound, only busy.
-        Locked = 3
+        Locked = 3,
+        // The server wants a password, or refused the one given.
+        PasswordRefused = 4,
+        // No server answers at the address.
+        Unreachable = 5,
+        // The server has no database of that name.
+        NoSuchDatabase = 6
     };
+
+    enum class Engine
+    {
+        SQLite,
+        PostgreSQL
+    };
+
+    // The channel on which every commit on a server announces itself.
+    static constexpr const char* ChangesChannel = "tessora_changes";
 
     using Values = QMap<QString, QVariant>;
     using Joins = QList<QPair<QString, QString>>;
@@ -38,15 +56,38 @@ public:
     DB();
     virtual ~DB();
 
-    int open(const QString& fileName);
-    // Opens a file that nothing done through this connection may change: the
-    // source of an import, which belongs to another lab.
-    int openReadOnly(const QString& fileName);
-    bool create(const QString& fileName);
+    // A file path or a server address.
+    int open(const QString& location);
+    // Opens a library that nothing done through this connection may change:
+    // the source of an import, which belongs to another lab.
+    int openReadOnly(const QString& location);
+    // A new library file, or an empty database on a server, made ready for
+    // createSchema().
+    bool create(const QString& location);
     void close();
     bool isOpen() const;
-    QString fileName() const;
+    // The location it was opened with: a path or an address.
+    QString fileName() const { return m_location; }
+    Engine engine() const { return m_engine; }
+    bool isServer() const { return m_engine == Engine::PostgreSQL; }
+    // The password for the server, used by the next open() and kept for
+    // reconnecting; never written anywhere.
+    void setPassword(const QString& password) { m_password = password; }
     QSqlDatabase connection() const { return m_connection; }
+    // False when this connection may not change the library: a file opened
+    // read-only or that its owner may not write, a role that may only read,
+    // a server that is a read-only replica.
+    bool isWritable() const;
+    // Whether another connection has committed to the library since the last
+    // call (the first call only starts watching). On a server the channel
+    // ChangesChannel tells this sooner; see subscribeToChanges().
+    bool changedElsewhere();
+    // Subscribes the connection's driver to ChangesChannel; false on a file.
+    bool subscribeToChanges();
+    // The names of the library's tables (lower case on a server).
+    QStringList tables() const;
+    // The names of a table's columns in their order; empty when it has none.
+    QStringList columns(const QString& table) const;
 
     bool beginTransaction();
     bool commitTransaction();
@@ -60,6 +101,11 @@ public:
     // writes were discarded.
     bool lastTransactionFailed() const { return m_lastTransactionFailed; }
     bool vacuum();
+    // Locks the row of table with the Id until the transaction ends, so that
+    // a save that first compares the stored record with what it read is not
+    // overtaken by another; true when the row exists. SQLite's write
+    // transaction holds the whole file already.
+    bool lockRow(const QString& table, int id);
 
     // A statement that fails, or a walk over its rows that ends in an error
     // rather than after the last row, is a failed read: it is noted here until
@@ -165,6 +211,10 @@ public:
 
 private:
     int openFile(const QString& fileName, bool acceptEmpty, bool readOnly = false);
+    int openServer(const QString& address, bool readOnly);
+    // A statement as the engine takes it.
+    QString forEngine(const QString& sql) const;
+    bool isLock(const QSqlError& error) const;
     bool run(QSqlQuery& query, const QString& sql) const;
     bool runPrepared(QSqlQuery& query, const QString& sql, const QVariantList& values) const;
     bool runAlone(const QString& sql) const;
@@ -181,6 +231,11 @@ private:
     void clearJournal();
 
     QSqlDatabase m_connection;
+    QString m_location;
+    Engine m_engine = Engine::SQLite;
+    QString m_password;
+    bool m_readOnly = false;
+    qlonglong m_dataVersion = -1;
     int m_depth = 0;
     bool m_rollbackMark = false;
     bool m_lastTransactionFailed = false;

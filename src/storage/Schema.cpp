@@ -1,6 +1,7 @@
 #include "Schema.h"
 
 #include "DB.h"
+#include "PostgresDialect.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -180,6 +181,18 @@ QStringList tableNames()
 
 bool createSchema(DB* db)
 {
+    if (db->isServer()) {
+        // A server runs the script as one transaction: all of it or nothing.
+        db->beginTransaction();
+        bool ok = true;
+        for (const QString& statement : PostgresDialect::creationStatements(creationStatements()))
+            ok = ok && execute(db, statement);
+        if (!ok) {
+            db->rollbackTransaction();
+            return false;
+        }
+        return db->commitTransaction() && ensureIndexes(db);
+    }
     bool ok = true;
     for (const QString& statement : creationStatements())
         ok = execute(db, statement) && ok;
@@ -270,6 +283,9 @@ bool copyToTemporary(DB* db, const QString& table)
 
 int indexTemporaryCopies(DB* db)
 {
+    // A server joins unindexed tables by hashing; it needs no copies.
+    if (db->isServer())
+        return 0;
     QStringList unindexed;
     for (const auto& [table, column] : IndexedColumns) {
         const QString name = QLatin1String(table);
@@ -296,11 +312,15 @@ int structureVersion(DB* db)
         return 1;
     // Text, reals, NULL, blobs and numbers beyond int are no version; nor is
     // the first of several rows, which another row may contradict.
+    const QString typeOf = db->isServer() ? QStringLiteral("CAST(pg_typeof(DBStructVer) AS TEXT)")
+                                          : QStringLiteral("typeof(DBStructVer)");
     std::unique_ptr<QSqlQuery> query(
-        db->exec(QStringLiteral("SELECT typeof(DBStructVer), DBStructVer FROM Meta LIMIT 2")));
+        db->exec(QStringLiteral("SELECT %1, DBStructVer FROM Meta LIMIT 2").arg(typeOf)));
     if (!query->next())
         return -1;
-    const QString type = query->value(0).toString();
+    QString type = query->value(0).toString();
+    if (type == QLatin1String("smallint") || type == QLatin1String("bigint"))
+        type = QStringLiteral("integer");
     const qlonglong stored = query->value(1).toLongLong();
     if (query->next() || type != QLatin1String("integer") || stored < 0 ||
         stored > std::numeric_limits<int>::max())
@@ -325,25 +345,25 @@ QStringList columnNames(const QString& table)
 
 QString structureProblem(DB* db)
 {
-    std::unique_ptr<QSqlQuery> master(
-        db->exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")));
-    if (!master->isActive())
+    const bool failedBefore = db->readFailed();
+    const QStringList tables = db->tables();
+    if (!failedBefore && db->readFailed())
         return QStringLiteral("cannot read the file");
+    // A server folds names to lower case.
     QSet<QString> present;
-    while (master->next())
-        present.insert(master->value(0).toString());
-    const bool version1 = !present.contains(QStringLiteral("Meta"));
+    for (const QString& name : tables)
+        present.insert(db->isServer() ? name.toLower() : name);
+    auto isPresent = [db, &present](const QString& table) {
+        return present.contains(db->isServer() ? table.toLower() : table);
+    };
+    const bool version1 = !isPresent(QStringLiteral("Meta"));
     for (const QString& table : tableNames()) {
         if (table == QLatin1String("Meta"))
             continue;
-        if (!present.contains(table))
+        if (!isPresent(table))
             return version1 ? QStringLiteral("not a Tessora library (no table %1)").arg(table)
                             : QStringLiteral("the library lacks table %1").arg(table);
-        std::unique_ptr<QSqlQuery> info(
-            db->exec(QStringLiteral("PRAGMA table_info([%1])").arg(table)));
-        QStringList stored;
-        while (info->next())
-            stored.append(info->value(1).toString());
+        const QStringList stored = db->columns(table);
         const QStringList wanted = columnNames(table);
         for (qsizetype i = 0; i < wanted.size(); ++i) {
             if (i < stored.size() && stored.at(i).compare(wanted.at(i), Qt::CaseInsensitive) == 0)
@@ -368,6 +388,9 @@ QString versionProblem(int version)
 
 bool isIntact(DB* db)
 {
+    // A server keeps its own pages sound; there is nothing to ask it.
+    if (db->isServer())
+        return db->isOpen();
     std::unique_ptr<QSqlQuery> check(db->exec(QStringLiteral("PRAGMA integrity_check(1)")));
     return check->next() && check->value(0).toString() == QLatin1String("ok");
 }

@@ -603,10 +603,10 @@ private slots:
                  QStringLiteral("The morphology \"Wild Type\" cannot be deleted because it is "
                                 "part of an experiment manipulation."));
 
-        QCOMPARE(trace.count(QStringLiteral("BEGIN TRANSACTION;")), 1);
+        QCOMPARE(trace.count(QStringLiteral("BEGIN IMMEDIATE TRANSACTION;")), 1);
         QCOMPARE(trace.count(QStringLiteral("COMMIT;")), 1);
         QVERIFY(
-            trace.indexOf(QStringLiteral("BEGIN TRANSACTION;")) <
+            trace.indexOf(QStringLiteral("BEGIN IMMEDIATE TRANSACTION;")) <
             trace.indexOf(QStringLiteral("DELETE FROM Morphology WHERE Id=%1").arg(m_ids.limb10)));
         QVERIFY(
             trace.indexOf(QStringLiteral("DELETE FROM Morphology WHERE Id=%1").arg(m_ids.limb2)) <

@@ -42,6 +42,8 @@ class ExperimentTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // Every case on a file and on a server.
+    void initTestCase_data() { Test::addEngineRows(); }
     void init();
     void cleanup();
 
@@ -66,6 +68,7 @@ private:
 
 void ExperimentTest::init()
 {
+    Test::useGlobalEngine();
     m_dir = std::make_unique<QTemporaryDir>();
     m_db = std::make_unique<DB>();
     QVERIFY(Test::openLibrary(*m_db, Test::createLibrary(*m_dir)));

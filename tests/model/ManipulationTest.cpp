@@ -146,6 +146,8 @@ class ManipulationTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // Every case on a file and on a server.
+    void initTestCase_data() { Test::addEngineRows(); }
     void init();
     void cleanup();
 
@@ -176,6 +178,7 @@ private:
 
 void ManipulationTest::init()
 {
+    Test::useGlobalEngine();
     m_dir = std::make_unique<QTemporaryDir>();
     m_db = std::make_unique<DB>();
     QVERIFY(Test::openLibrary(*m_db, Test::createLibrary(*m_dir)));
@@ -415,7 +418,7 @@ void ManipulationTest::saveNewManipulationWritesEveryRow()
              (QStringList{"Morphology", "MorphologyAction", "ManipulationAction", "RemoveAction",
                           "RemoveActionAreaPoint", "RemoveActionAreaPoint", "ManipulationAction",
                           "Manipulation"}));
-    QCOMPARE(trace.count("BEGIN TRANSACTION;"), 1);
+    QCOMPARE(trace.count("BEGIN IMMEDIATE TRANSACTION;"), 1);
     QCOMPARE(trace.count("COMMIT;"), 1);
 
     QCOMPARE(scalar(*m_db, QString("SELECT RootAction FROM Manipulation WHERE Id = %1").arg(id)),

@@ -95,6 +95,8 @@ class MorphologyPersistenceTest : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // Every case on a file and on a server.
+    void initTestCase_data() { Test::addEngineRows(); }
     void init();
     void cleanup();
     void richMorphologyRoundTrip();
@@ -119,6 +121,7 @@ private:
 
 void MorphologyPersistenceTest::init()
 {
+    Test::useGlobalEngine();
     QVERIFY(m_dir.isValid());
     m_db.close();
     QVERIFY(Test::openLibrary(

@@ -157,7 +157,8 @@ QString aggregated(int type, bool withCategory, const QString& path, const QStri
                            (withCategory ? "Category.Name AS " + k + "Category, " : QString()) + k +
                            '.' + t.name + " AS " + k + t.name + ", " + column + " AS " + alias;
     const QString tail = (withCategory || !t.category ? t.tailStart : QString()) + path + "WHERE " +
-                         column + ' ' + clause + " ORDER BY " + column + ") GROUP BY " + k + "Id";
+                         column + ' ' + clause + " ORDER BY " + column + ") AS Found GROUP BY " +
+                         k + "Id, " + (withCategory ? k + "Category, " : QString()) + k + t.name;
     return statement(t, select, tail);
 }
 
@@ -165,7 +166,9 @@ QString count(const QString& path, const QString& header, const QString& clause)
 {
     const Type& t = Types[2];
     return statement(t, t.select + ", COUNT(Morphology.Id) AS '" + header + "'",
-                     t.tailStart + path + "GROUP BY Morphology.Id HAVING COUNT(Morphology.Id) " +
+                     t.tailStart + path +
+                         "GROUP BY Morphology.Id, Category.Name, Morphology.Name HAVING "
+                         "COUNT(Morphology.Id) " +
                          clause);
 }
 
@@ -468,7 +471,7 @@ void SearchStatementTest::examplesVerbatim()
                  "Experiment.Id INNER JOIN ResultantMorphology ON ResultantMorphology.ResultSet = "
                  "ResultSet.Id INNER JOIN Morphology ON ResultantMorphology.Morphology = "
                  "Morphology.Id WHERE Morphology.Name LIKE '%' || ? || '%' ORDER BY "
-                 "Morphology.Name) GROUP BY ExperimentId"));
+                 "Morphology.Name) AS Found GROUP BY ExperimentId, ExperimentName"));
     QVERIFY(built->bindsText);
 
     built = buildSearchStatement(4, 4, 0, QStringLiteral("acid"), &db);
@@ -483,7 +486,8 @@ void SearchStatementTest::examplesVerbatim()
                  "INNER JOIN Experiment ON Experiment.Species = Species.Id INNER JOIN "
                  "ExperimentTreatment ON ExperimentTreatment.Experiment = Experiment.Id INNER JOIN "
                  "Treatment ON ExperimentTreatment.Treatment = Treatment.Id WHERE Treatment.Name "
-                 "LIKE '%' || ? || '%' ORDER BY Treatment.Name) GROUP BY SpeciesId"));
+                 "LIKE '%' || ? || '%' ORDER BY Treatment.Name) AS Found GROUP BY SpeciesId, "
+                 "SpeciesCategory, SpeciesName"));
 
     built = buildSearchStatement(2, 2, 3, QStringLiteral("10"), &db);
     QVERIFY(built);
@@ -491,8 +495,8 @@ void SearchStatementTest::examplesVerbatim()
              QStringLiteral("SELECT Morphology.Id, Category.Name AS Category, Morphology.Name AS "
                             "Morphology, COUNT(Morphology.Id) AS 'Num joints' FROM Morphology "
                             "INNER JOIN Category ON Morphology.Category = Category.Id INNER JOIN "
-                            "Joint ON Joint.Morphology = Morphology.Id GROUP BY Morphology.Id "
-                            "HAVING COUNT(Morphology.Id) > 10"));
+                            "Joint ON Joint.Morphology = Morphology.Id GROUP BY Morphology.Id, "
+                            "Category.Name, Morphology.Name HAVING COUNT(Morphology.Id) > 10"));
     QVERIFY(!built->bindsText);
 
     // Manipulations 4 and 9 are the only ones whose trees select a "limb".
@@ -527,7 +531,7 @@ void SearchStatementTest::examplesVerbatim()
                  "Category ON Manipulation.Category = Category.Id INNER JOIN (SELECT 4 as "
                  "'ManipulationId', 'Normal limb' as 'MorphologyName' UNION SELECT 9, 'Normal "
                  "limb; Short limb') AS T ON Manipulation.Id = T.ManipulationId GROUP BY "
-                 "Manipulation.Id, T.MorphologyName"));
+                 "Manipulation.Id, Category.Name, Manipulation.Name, T.MorphologyName"));
     QVERIFY(!built->bindsText);
 }
 

@@ -189,7 +189,7 @@ void SearchTabWindowTest::deletionGoesThroughTheListTabsInOneTransaction()
     QCOMPARE(m_prompt->last().text,
              QStringLiteral("The manipulation \"Amputation\" cannot be deleted because it is part "
                             "of an experiment."));
-    QCOMPARE(trace.count(QStringLiteral("BEGIN TRANSACTION;")), 1);
+    QCOMPARE(trace.count(QStringLiteral("BEGIN IMMEDIATE TRANSACTION;")), 1);
     QCOMPARE(trace.count(QStringLiteral("COMMIT;")), 1);
     QCOMPARE(shownRows(view), (QStringList{"Frog | Frog cut", "Salamander | Amputation",
                                            "Salamander | Graft join", "Salamander | Relocation"}));

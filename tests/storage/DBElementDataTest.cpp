@@ -296,7 +296,7 @@ void DBElementDataTest::failingChildDoomsWholeSave()
     QVERIFY(id > 0);
     QVERIFY(m_db.lastTransactionFailed());
     QCOMPARE(m_db.transactionDepth(), 0);
-    QCOMPARE(trace.first(), QStringLiteral("BEGIN TRANSACTION;"));
+    QCOMPARE(trace.first(), QStringLiteral("BEGIN IMMEDIATE TRANSACTION;"));
     QCOMPARE(trace.last(), QStringLiteral("ROLLBACK;"));
     QCOMPARE(countStatements(trace, QStringLiteral("BEGIN")), 1);
     QCOMPARE(countStatements(trace, QStringLiteral("COMMIT")), 0);

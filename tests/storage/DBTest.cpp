@@ -330,7 +330,7 @@ void DBTest::upgradeRunsInOneTransaction()
     db.setTrace(&trace);
     QVERIFY(Schema::upgradeStructure(&db, 1));
     QCOMPARE(trace, QStringList({
-                        "BEGIN TRANSACTION;",
+                        "BEGIN IMMEDIATE TRANSACTION;",
                         "CREATE TABLE [Meta] ([DBStructVer] INTEGER);",
                         "INSERT INTO 'Meta' VALUES(2);",
                         "ALTER TABLE Link ADD COLUMN NumBones INTEGER NOT NULL DEFAULT 0;",
@@ -544,27 +544,31 @@ void DBTest::transactions_data()
     QTest::addColumn<int>("rows");
 
     const QString insert = "INSERT INTO Treatment (Name) VALUES (?) ";
-    QTest::newRow("begin commit") << "bc" << QStringList{"BEGIN TRANSACTION;", "COMMIT;"} << "11"
-                                  << 0 << 0;
+    QTest::newRow("begin commit") << "bc" << QStringList{"BEGIN IMMEDIATE TRANSACTION;", "COMMIT;"}
+                                  << "11" << 0 << 0;
     QTest::newRow("nested commit")
-        << "bbcc" << QStringList{"BEGIN TRANSACTION;", "COMMIT;"} << "1111" << 0 << 0;
+        << "bbcc" << QStringList{"BEGIN IMMEDIATE TRANSACTION;", "COMMIT;"} << "1111" << 0 << 0;
     QTest::newRow("nested rollback dooms the outer level")
-        << "bbrc" << QStringList{"BEGIN TRANSACTION;", "ROLLBACK;"} << "1110" << 0 << 0;
+        << "bbrc" << QStringList{"BEGIN IMMEDIATE TRANSACTION;", "ROLLBACK;"} << "1110" << 0 << 0;
     QTest::newRow("write after nested rollback is discarded")
-        << "bbrbicc" << QStringList{"BEGIN TRANSACTION;", insert, "ROLLBACK;"} << "1111110" << 0
-        << 0;
+        << "bbrbicc" << QStringList{"BEGIN IMMEDIATE TRANSACTION;", insert, "ROLLBACK;"}
+        << "1111110" << 0 << 0;
     QTest::newRow("outer rollback")
-        << "bir" << QStringList{"BEGIN TRANSACTION;", insert, "ROLLBACK;"} << "111" << 0 << 0;
+        << "bir" << QStringList{"BEGIN IMMEDIATE TRANSACTION;", insert, "ROLLBACK;"} << "111" << 0
+        << 0;
     QTest::newRow("committed write")
-        << "bic" << QStringList{"BEGIN TRANSACTION;", insert, "COMMIT;"} << "111" << 0 << 1;
+        << "bic" << QStringList{"BEGIN IMMEDIATE TRANSACTION;", insert, "COMMIT;"} << "111" << 0
+        << 1;
     QTest::newRow("commit without begin") << "c" << QStringList{} << "0" << 0 << 0;
     QTest::newRow("rollback without begin") << "r" << QStringList{} << "1" << 0 << 0;
     QTest::newRow("unbalanced commits absorbed")
-        << "bccc" << QStringList{"BEGIN TRANSACTION;", "COMMIT;"} << "1100" << 0 << 0;
-    QTest::newRow("still nested") << "bb" << QStringList{"BEGIN TRANSACTION;"} << "11" << 2 << 0;
+        << "bccc" << QStringList{"BEGIN IMMEDIATE TRANSACTION;", "COMMIT;"} << "1100" << 0 << 0;
+    QTest::newRow("still nested") << "bb" << QStringList{"BEGIN IMMEDIATE TRANSACTION;"} << "11"
+                                  << 2 << 0;
     QTest::newRow("doomed, then a fresh transaction")
         << "bbrcbic"
-        << QStringList{"BEGIN TRANSACTION;", "ROLLBACK;", "BEGIN TRANSACTION;", insert, "COMMIT;"}
+        << QStringList{"BEGIN IMMEDIATE TRANSACTION;", "ROLLBACK;", "BEGIN IMMEDIATE TRANSACTION;",
+                       insert, "COMMIT;"}
         << "1110111" << 0 << 1;
 }
 
@@ -655,9 +659,9 @@ void DBTest::failedCommitEndsTheTransaction()
     QVERIFY(db.beginTransaction());
     QVERIFY(db.insert("CropAction", {{"FromAction", 99}}) > 0);
     QVERIFY(!db.commitTransaction());
-    QCOMPARE(trace,
-             QStringList({"BEGIN TRANSACTION;", "INSERT INTO CropAction (FromAction) VALUES (?) ",
-                          "COMMIT;", "ROLLBACK;"}));
+    QCOMPARE(trace, QStringList({"BEGIN IMMEDIATE TRANSACTION;",
+                                 "INSERT INTO CropAction (FromAction) VALUES (?) ", "COMMIT;",
+                                 "ROLLBACK;"}));
     QVERIFY(db.lastTransactionFailed());
     QCOMPARE(db.transactionDepth(), 0);
     db.setTrace(nullptr);
@@ -934,7 +938,7 @@ void DBTest::deleteAllRowsUncheckedKeepsForeignKeysOn()
     QStringList trace;
     db.setTrace(&trace);
     db.deleteAllRowsUnchecked({"Morphology", "Joint"});
-    QCOMPARE(trace, QStringList({"PRAGMA foreign_keys = false;", "BEGIN TRANSACTION;",
+    QCOMPARE(trace, QStringList({"PRAGMA foreign_keys = false;", "BEGIN IMMEDIATE TRANSACTION;",
                                  "DELETE FROM Morphology", "DELETE FROM Joint", "COMMIT;",
                                  "PRAGMA foreign_keys = true;"}));
     db.setTrace(nullptr);

@@ -1,0 +1,119 @@
+#include "PostgresDialect.h"
+
+#include <QRegularExpression>
+
+namespace Tessora::PostgresDialect {
+
+namespace {
+
+// The index of the parenthesis that closes the one opened at open.
+qsizetype closingParenthesis(const QString& sql, qsizetype open)
+{
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = open; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\''))
+            inString = !inString;
+        else if (!inString && c == QLatin1Char('('))
+            ++depth;
+        else if (!inString && c == QLatin1Char(')') && --depth == 0)
+            return i;
+    }
+    return -1;
+}
+
+// group_concat(DISTINCT x) joins with commas in SQLite; string_agg needs the
+// separator, and an order to give the same text on every run.
+QString withStringAgg(QString sql)
+{
+    static const QRegularExpression call(QStringLiteral("\\bGROUP_CONCAT\\(DISTINCT "),
+                                         QRegularExpression::CaseInsensitiveOption);
+    for (QRegularExpressionMatch match = call.match(sql); match.hasMatch();
+         match = call.match(sql, match.capturedStart() + 1)) {
+        const qsizetype open = match.capturedEnd() - QStringLiteral("DISTINCT ").size() - 1;
+        const qsizetype close = closingParenthesis(sql, open);
+        if (close < 0)
+            break;
+        const QString argument = sql.mid(match.capturedEnd(), close - match.capturedEnd());
+        sql.replace(match.capturedStart(), close + 1 - match.capturedStart(),
+                    QStringLiteral("string_agg(DISTINCT %1, ',' ORDER BY %1)").arg(argument));
+    }
+    return sql;
+}
+
+} // namespace
+
+QString translate(const QString& sql)
+{
+    static const QRegularExpression bracketed(QStringLiteral("\\[(\\w+)\\]"));
+    static const QRegularExpression quotedTable(
+        QStringLiteral("\\b(INTO|FROM|JOIN|TABLE|UPDATE) ['\"](\\w+)['\"]"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression quotedAlias(QStringLiteral("\\b(AS) '([^']*)'"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression like(QStringLiteral("([\\w.()]+) LIKE "));
+    static const QRegularExpression orIgnore(QStringLiteral("^INSERT OR IGNORE INTO (.*)$"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression jsonEach(QStringLiteral("\\bjson_each\\(\\?\\)"));
+
+    QString text = sql;
+    text.replace(bracketed, QStringLiteral("\\1"));
+    text.replace(quotedTable, QStringLiteral("\\1 \\2"));
+    text.replace(quotedAlias, QStringLiteral("\\1 \"\\2\""));
+    text.replace(like, QStringLiteral("CAST(\\1 AS TEXT) ILIKE "));
+    text.replace(orIgnore, QStringLiteral("INSERT INTO \\1 ON CONFLICT DO NOTHING"));
+    text.replace(jsonEach, QStringLiteral("(SELECT CAST(value AS INTEGER) AS value FROM "
+                                          "json_array_elements_text(CAST(? AS json)))"));
+    return withStringAgg(text);
+}
+
+QStringList creationStatements(const QStringList& sqliteStatements)
+{
+    static const QRegularExpression reference(
+        QStringLiteral(" (?:CONSTRAINT \\[\\w+\\] )?REFERENCES \\[(\\w+)\\]\\(\\[Id\\]\\)"
+                       "( DEFERRABLE INITIALLY DEFERRED)?"));
+    static const QRegularExpression column(QStringLiteral("\\[(\\w+)\\] INTEGER[^,\\[]*$"));
+    static const QRegularExpression table(QStringLiteral("^CREATE TABLE \\[(\\w+)\\]"));
+    static const QRegularExpression seededTable(QStringLiteral("^INSERT INTO '(\\w+)'"));
+    QStringList created;
+    QStringList references;
+    QStringList seeded;
+    for (QString statement : sqliteStatements) {
+        if (statement.startsWith(QLatin1String("PRAGMA")) ||
+            statement.startsWith(QLatin1String("BEGIN")) || statement == QLatin1String("COMMIT"))
+            continue;
+        const QString tableName = table.match(statement).captured(1);
+        // Each reference leaves the column's declaration and comes back as a
+        // constraint of its own once every table exists.
+        for (QRegularExpressionMatch match = reference.match(statement); match.hasMatch();
+             match = reference.match(statement)) {
+            const QString columnName =
+                column.match(statement.left(match.capturedStart())).captured(1);
+            references.append(
+                QStringLiteral("ALTER TABLE %1 ADD FOREIGN KEY (%2) REFERENCES "
+                               "%3(Id)%4")
+                    .arg(tableName, columnName, match.captured(1), match.captured(2)));
+            statement.remove(match.capturedStart(), match.capturedLength());
+        }
+        statement.replace(QStringLiteral("INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT"),
+                          QStringLiteral("INTEGER NOT NULL PRIMARY KEY"));
+        statement.replace(QStringLiteral("INTEGER NOT NULL PRIMARY KEY"),
+                          QStringLiteral("INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY"));
+        statement.replace(QStringLiteral(" REAL"), QStringLiteral(" DOUBLE PRECISION"));
+        statement.replace(QStringLiteral(" BOOL"), QStringLiteral(" SMALLINT"));
+        const QString seededName = seededTable.match(statement).captured(1);
+        if (!seededName.isEmpty() && !seeded.contains(seededName))
+            seeded.append(seededName);
+        created.append(translate(statement));
+    }
+    // Seed rows carry their Ids: the sequences start after them.
+    for (const QString& name : std::as_const(seeded))
+        if (name != QLatin1String("Meta"))
+            created.append(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), "
+                                          "(SELECT MAX(Id) FROM %1))")
+                               .arg(name.toLower()));
+    return created + references;
+}
+
+} // namespace Tessora::PostgresDialect
