@@ -42,4 +42,19 @@ bool Prompt::discardChanges(QWidget* parent, const QString& title)
                    QMessageBox::Cancel) == QMessageBox::Discard;
 }
 
+Prompt::ConflictChoice Prompt::changedElsewhere(QWidget* parent, const QString& title,
+                                                const QString& text)
+{
+    switch (message(parent, Icon::Warning, title, text,
+                    QMessageBox::Reset | QMessageBox::Save | QMessageBox::Cancel,
+                    QMessageBox::Cancel)) {
+    case QMessageBox::Reset:
+        return ConflictChoice::Reload;
+    case QMessageBox::Save:
+        return ConflictChoice::SaveAsCopy;
+    default:
+        return ConflictChoice::KeepEditing;
+    }
+}
+
 } // namespace Tessora

@@ -56,6 +56,9 @@ public:
                          const QString& initial, bool* ok) = 0;
     virtual QString item(QWidget* parent, const QString& title, const QString& label,
                          const QStringList& items, int current, bool* ok) = 0;
+    // A password: typed hidden, never kept. Empty and *ok false when cancelled.
+    virtual QString password(QWidget* parent, const QString& title, const QString& label,
+                             bool* ok) = 0;
     // Runs a modal form (QDialog::exec for real) and returns its result code.
     virtual int exec(QDialog* dialog) = 0;
     // Opens a progress dialog with values 0 to maximum.
@@ -70,6 +73,16 @@ public:
     // Before an editor with unsaved changes closes: "Discard the changes?",
     // answered Discard or Keep editing (the default). True for Discard.
     bool discardChanges(QWidget* parent, const QString& title);
+    // When the element an editor saves was changed or deleted by someone else
+    // since it was opened: Reload (losing this edit), Save as copy, or Keep
+    // editing (the default).
+    enum class ConflictChoice
+    {
+        Reload,
+        SaveAsCopy,
+        KeepEditing
+    };
+    ConflictChoice changedElsewhere(QWidget* parent, const QString& title, const QString& text);
 };
 
 } // namespace Tessora

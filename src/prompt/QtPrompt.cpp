@@ -22,6 +22,15 @@ QMessageBox::StandardButton QtPrompt::message(QWidget* parent, Icon icon, const 
     if (buttons == (QMessageBox::Discard | QMessageBox::Cancel))
         box.button(QMessageBox::Cancel)
             ->setText(QCoreApplication::translate("Tessora::QtPrompt", "Keep editing"));
+    // The three ways out of a save someone else overtook.
+    if (buttons == (QMessageBox::Reset | QMessageBox::Save | QMessageBox::Cancel)) {
+        box.button(QMessageBox::Reset)
+            ->setText(QCoreApplication::translate("Tessora::QtPrompt", "Reload"));
+        box.button(QMessageBox::Save)
+            ->setText(QCoreApplication::translate("Tessora::QtPrompt", "Save as copy"));
+        box.button(QMessageBox::Cancel)
+            ->setText(QCoreApplication::translate("Tessora::QtPrompt", "Keep editing"));
+    }
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -51,6 +60,11 @@ QString QtPrompt::text(QWidget* parent, const QString& title, const QString& lab
                        const QString& initial, bool* ok)
 {
     return QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, ok);
+}
+
+QString QtPrompt::password(QWidget* parent, const QString& title, const QString& label, bool* ok)
+{
+    return QInputDialog::getText(parent, title, label, QLineEdit::Password, QString(), ok);
 }
 
 QString QtPrompt::item(QWidget* parent, const QString& title, const QString& label,

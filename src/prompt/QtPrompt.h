@@ -21,6 +21,8 @@ public:
                  const QString& initial, bool* ok) override;
     QString item(QWidget* parent, const QString& title, const QString& label,
                  const QStringList& items, int current, bool* ok) override;
+    QString password(QWidget* parent, const QString& title, const QString& label,
+                     bool* ok) override;
     int exec(QDialog* dialog) override;
     std::unique_ptr<Progress> progress(QWidget* parent, const QString& title, const QString& label,
                                        int maximum) override;

@@ -124,6 +124,16 @@ QString ScriptedPrompt::text(QWidget*, const QString& title, const QString& labe
     return nextString(ok);
 }
 
+QString ScriptedPrompt::password(QWidget*, const QString& title, const QString& label, bool* ok)
+{
+    Call call;
+    call.kind = Kind::Password;
+    call.title = title;
+    call.text = label;
+    calls.append(call);
+    return nextString(ok);
+}
+
 QString ScriptedPrompt::item(QWidget*, const QString& title, const QString& label,
                              const QStringList& items, int current, bool* ok)
 {

@@ -38,6 +38,7 @@ public:
         OpenFile,
         Directory,
         Text,
+        Password,
         Item,
         Form,
         Progress
@@ -101,6 +102,9 @@ public:
                  const QString& initial, bool* ok) override;
     QString item(QWidget* parent, const QString& title, const QString& label,
                  const QStringList& items, int current, bool* ok) override;
+    // Answered from the same queue as text().
+    QString password(QWidget* parent, const QString& title, const QString& label,
+                     bool* ok) override;
     int exec(QDialog* dialog) override;
     std::unique_ptr<Prompt::Progress> progress(QWidget* parent, const QString& title,
                                                const QString& label, int maximum) override;
