@@ -92,6 +92,7 @@ void ElementListWidget::refreshList(int selectId)
         const bool grouped = proxy->isGrouped();
         const int column = header->sortIndicatorSection();
         const Qt::SortOrder order = header->sortIndicatorOrder();
+        m_db->clearReadFailure();
         m_view->reloadListModel([this] { m_db->refreshModel(m_model); },
                                 [this, proxy, grouped, column, order] {
                                     if (grouped)
@@ -99,8 +100,9 @@ void ElementListWidget::refreshList(int selectId)
                                     else
                                         m_kind.applyOrder(proxy, column, order);
                                 });
-        // A list that could not be read again is not a list without rows.
-        if (m_model->lastError().isValid()) {
+        // A list that could not be read again (a damaged file, a server that
+        // went away) is not a list without rows.
+        if (m_model->lastError().isValid() || m_db->readFailed()) {
             clearList();
             emit databaseCorrupted();
             return;
@@ -157,12 +159,19 @@ QString ElementListWidget::textAt(const QModelIndex& sourceIndex) const
     return m_model->data(sourceIndex).toString();
 }
 
+void ElementListWidget::setWritable(bool writable)
+{
+    m_writable = writable;
+    m_newButton->setEnabled(writable);
+    selectionChanged();
+}
+
 void ElementListWidget::selectionChanged()
 {
     const qsizetype selected = m_view->selectionModel()->selectedRows().size();
-    m_copyButton->setEnabled(selected == 1);
-    m_editButton->setEnabled(selected == 1);
-    m_deleteButton->setEnabled(selected >= 1);
+    m_copyButton->setEnabled(m_writable && selected == 1);
+    m_editButton->setEnabled(m_writable && selected == 1);
+    m_deleteButton->setEnabled(m_writable && selected >= 1);
 }
 
 int ElementListWidget::currentId() const
@@ -173,7 +182,7 @@ int ElementListWidget::currentId() const
 
 void ElementListWidget::newElement()
 {
-    if (!m_editor)
+    if (!m_editor || !m_writable)
         return;
     Category* category = nullptr;
     if (m_editor->asksCategory) {
@@ -195,7 +204,7 @@ void ElementListWidget::newElement()
 
 int ElementListWidget::copyElement(int id)
 {
-    if (!m_editor)
+    if (!m_editor || !m_writable)
         return 0;
     const std::unique_ptr<DBElement> record = loadReadable(id);
     if (!record)
@@ -206,7 +215,7 @@ int ElementListWidget::copyElement(int id)
 
 void ElementListWidget::editElement(int id)
 {
-    if (!m_editor)
+    if (!m_editor || !m_writable)
         return;
     const std::unique_ptr<DBElement> record = loadReadable(id);
     if (record)
@@ -248,7 +257,7 @@ void ElementListWidget::copySelected()
 void ElementListWidget::editSelected()
 {
     const int id = currentId();
-    if (!m_editor || id == 0)
+    if (!m_editor || !m_writable || id == 0)
         return;
     editElement(id);
     refreshList(id);
@@ -277,7 +286,7 @@ bool ElementListWidget::deleteElement(int id)
 void ElementListWidget::deleteSelected()
 {
     const QModelIndexList rows = m_view->selectionModel()->selectedRows();
-    if (rows.isEmpty())
+    if (!m_writable || rows.isEmpty())
         return;
     if (!Prompt::instance()->confirm(this, tr("Warning"), tr(m_kind.confirmation)))
         return;

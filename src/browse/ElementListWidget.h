@@ -36,6 +36,11 @@ public:
     // Null until the first refreshList and after clearList.
     QSqlQueryModel* listModel() const { return m_model; }
 
+    // Whether New, Copy, Edit and Delete may change the library; when not,
+    // they are disabled and a double-click opens nothing.
+    void setWritable(bool writable);
+    bool isWritable() const { return m_writable; }
+
 public slots:
     // Reloads the list and selects the row of selectId unless it is 0.
     void refreshList(int selectId);
@@ -96,6 +101,7 @@ private:
     const ListKind& m_kind;
     const ElementEditor* m_editor;
     DB* m_db;
+    bool m_writable = true;
     QSqlQueryModel* m_model = nullptr;
     DataTableView* m_view;
     QMenu* m_contextMenu;

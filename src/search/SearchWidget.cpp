@@ -254,12 +254,19 @@ void SearchWidget::clearList()
     dropResult();
 }
 
+void SearchWidget::setWritable(bool writable)
+{
+    m_writable = writable;
+    m_newButton->setEnabled(writable);
+    selectionChanged();
+}
+
 void SearchWidget::selectionChanged()
 {
     const int selected = m_resultView->selectionModel()->selectedRows().size();
-    m_copyButton->setEnabled(selected == 1);
-    m_editButton->setEnabled(selected == 1);
-    m_deleteButton->setEnabled(selected >= 1);
+    m_copyButton->setEnabled(m_writable && selected == 1);
+    m_editButton->setEnabled(m_writable && selected == 1);
+    m_deleteButton->setEnabled(m_writable && selected >= 1);
 }
 
 int SearchWidget::currentResultRow() const
@@ -279,6 +286,8 @@ void SearchWidget::rerun()
 
 void SearchWidget::newElement()
 {
+    if (!m_writable)
+        return;
     emit(this->*Kinds[m_typeBox->currentIndex()].newElement)();
     rerun();
     m_resultView->setFocus();
@@ -287,7 +296,7 @@ void SearchWidget::newElement()
 void SearchWidget::copySelected()
 {
     const int row = currentResultRow();
-    if (row < 0)
+    if (!m_writable || row < 0)
         return;
     emit(this->*Kinds[m_typeBox->currentIndex()].copy)(DB::idAtRow(m_resultModel, row));
     rerun();
@@ -299,7 +308,7 @@ void SearchWidget::copySelected()
 void SearchWidget::editSelected()
 {
     const int row = currentResultRow();
-    if (row < 0)
+    if (!m_writable || row < 0)
         return;
     const int id = DB::idAtRow(m_resultModel, row);
     emit(this->*Kinds[m_typeBox->currentIndex()].edit)(id);
@@ -314,7 +323,7 @@ void SearchWidget::editSelected()
 
 void SearchWidget::deleteSelected()
 {
-    if (!m_resultModel)
+    if (!m_writable || !m_resultModel)
         return;
     const QModelIndexList selected = m_resultView->selectionModel()->selectedRows();
     if (selected.isEmpty())

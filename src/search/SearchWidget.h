@@ -32,6 +32,9 @@ public:
     DataTableView* resultView() const { return m_resultView; }
     // The context menu of the results of a type.
     QMenu* resultMenu(int typeIndex) const { return m_resultMenus.at(typeIndex); }
+    // Whether New, Copy, Edit and Delete may change the library; when not,
+    // they are disabled and a double-click opens nothing.
+    void setWritable(bool writable);
 
 public slots:
     // Re-runs the last search (when one ran since the type last changed) and
@@ -47,7 +50,6 @@ public slots:
     void editSelected();
     void deleteSelected();
     void contextMenuCalled(const QPoint& pos);
-
 
 signals:
     void newExperiment();
@@ -95,6 +97,7 @@ private:
     QLineEdit* m_textEdit;
     QPushButton* m_searchButton;
     DB* m_db;
+    bool m_writable = true;
     QSqlQueryModel* m_resultModel = nullptr;
     DataTableView* m_resultView;
     QString m_lastStatement;
