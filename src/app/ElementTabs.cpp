@@ -5,6 +5,7 @@
 #include "ExperimentsWidget.h"
 #include "ManipulationsWidget.h"
 #include "MorphologiesWidget.h"
+#include "NaturalSortProxyModel.h"
 #include "Prompt.h"
 #include "PublicationsWidget.h"
 #include "SearchWidget.h"
@@ -134,6 +135,26 @@ void ElementTabs::refreshCurrent()
     // Every tab, the search tab included, offers refreshList as a slot.
     if (QWidget* tab = currentWidget())
         QMetaObject::invokeMethod(tab, "refreshList", Q_ARG(int, 0));
+}
+
+void ElementTabs::refreshCurrentKeepingRow()
+{
+    if (!m_libraryOpen)
+        return;
+    QWidget* tab = currentWidget();
+    const DataTableView* view = tab == m_searchWidget
+                                    ? m_searchWidget->resultView()
+                                    : qobject_cast<ElementListWidget*>(tab)->view();
+    const QModelIndex current = view->proxyModel()->mapToSource(view->currentIndex());
+    const int id = current.isValid() ? DB::idAtRow(current.model(), current.row()) : 0;
+    QMetaObject::invokeMethod(tab, "refreshList", Q_ARG(int, id));
+}
+
+void ElementTabs::setWritable(bool writable)
+{
+    for (ElementListWidget* tab : listTabs())
+        tab->setWritable(writable);
+    m_searchWidget->setWritable(writable);
 }
 
 void ElementTabs::clearAll() const

@@ -37,6 +37,11 @@ public:
     void setLibraryOpen(bool open);
     // The current tab reloads its list (and reports its count).
     void refreshCurrent();
+    // The current tab reloads its list and selects again the row that was
+    // current: the library changed under it.
+    void refreshCurrentKeepingRow();
+    // A library this connection may only read: no command that writes.
+    void setWritable(bool writable);
 
 public Q_SLOTS:
     // Writes the current tab's list, as shown, to a CSV file.

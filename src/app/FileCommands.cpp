@@ -3,10 +3,13 @@
 #include "Catalogue.h"
 #include "DB.h"
 #include "DatabaseMessages.h"
+#include "LibraryAddress.h"
 #include "LibraryImporterForm.h"
 #include "MainWindow.h"
 #include "Prompt.h"
+#include "RecentLibraries.h"
 #include "Schema.h"
+#include "ServerConnectionForm.h"
 #include "SiteExportCommand.h"
 
 #include <QAction>
@@ -31,9 +34,11 @@ QString withLibraryExtension(const QString& name)
 
 } // namespace
 
-FileCommands::FileCommands(DB* db, QWidget* window) : QObject(window), m_db(db), m_window(window)
+FileCommands::FileCommands(DB* db, QWidget* window)
+    : QObject(window), m_db(db), m_window(window), m_recent(new RecentLibraries(window))
 {
     createActions();
+    connect(m_recent, &RecentLibraries::chosen, this, &FileCommands::open);
 }
 
 void FileCommands::createActions()
@@ -54,6 +59,9 @@ void FileCommands::createActions()
         make("openAction", tr("&Open database..."), QKeySequence(QStringLiteral("Ctrl+O")),
              tr("Load an existing database file"), QStringLiteral("folder_database.png"),
              &FileCommands::openDB);
+    m_connectAction = make("connectAction", tr("Connect to server..."), QKeySequence(),
+                           tr("Open a library on a PostgreSQL server"),
+                           QStringLiteral("server_connect.png"), &FileCommands::connectToServer);
     m_saveAsAction = make("saveAsAction", tr("&Save database as..."), QKeySequence::SaveAs,
                           tr("Save the current database into a different file"),
                           QStringLiteral("database_save.png"), &FileCommands::saveAsDB);
@@ -82,48 +90,110 @@ bool FileCommands::isWritable(const QString& path) const
     return m_writableTest ? m_writableTest(path) : QFileInfo(path).isWritable();
 }
 
-void FileCommands::openQuietly(const QString& path)
+void FileCommands::openQuietly(const QString& location)
 {
-    if (QFileInfo::exists(path))
-        load(path, true);
+    if (LibraryAddress::isServerAddress(location) || QFileInfo::exists(location))
+        load(location, true);
 }
 
-void FileCommands::load(const QString& path, bool quiet)
+void FileCommands::open(const QString& location)
+{
+    load(location, false);
+}
+
+void FileCommands::load(const QString& location, bool quiet)
 {
     emit libraryClosing();
     m_fileName.clear();
     emit libraryChanged();
-    m_readOnly = !isWritable(path);
+    const LibraryAddress address(location);
+    const std::optional<int> opened =
+        address.isServer() ? connectServer(location, quiet) : m_db->open(location);
+    if (!opened)
+        return;
+    // A server says itself what this role may do there.
+    m_readOnly = address.isServer() ? !m_db->isWritable() : !isWritable(location);
 
-    switch (m_db->open(path)) {
-    case DB::Opened:
+    if (*opened == DB::Opened) {
         if (const QString problem = unreadableStructure(m_db); !problem.isEmpty()) {
             m_db->close();
             if (!quiet)
                 Prompt::instance()->critical(m_window, tr("Cannot open database"),
                                              tr("Unable to open the database: %1.").arg(problem));
         } else if (checkDataBaseVersion(m_db, quiet)) {
-            m_fileName = path;
+            m_fileName = address.shown();
             // Libraries written by older versions of the program gain the
             // lookup indexes the first time they are opened writable.
             if (!m_readOnly && Schema::structureVersion(m_db) == Schema::CurrentVersion)
                 Schema::ensureIndexes(m_db);
             Catalogue::loadCatalogue(m_db);
+            m_recent->add(m_fileName);
             emit libraryChanged();
+            emit libraryOpened();
         } else {
             m_db->close();
         }
-        break;
-    case DB::Missing:
+    } else if (address.isServer()) {
+        reportServerFailure(*opened, location, quiet);
+    } else if (*opened == DB::Missing) {
         if (!quiet)
-            Prompt::instance()->critical(m_window, tr("Cannot find database file"),
-                                         tr("Unable to find the database file (%1).").arg(path));
-        break;
-    default:
-        if (!quiet)
-            reportOpenFailure(m_db, path);
-        break;
+            Prompt::instance()->critical(
+                m_window, tr("Cannot find database file"),
+                tr("Unable to find the database file (%1).").arg(location));
+    } else if (!quiet) {
+        reportOpenFailure(m_db, location);
     }
+}
+
+std::optional<int> FileCommands::connectServer(const QString& address, bool quiet)
+{
+    if (address != m_passwordAddress) {
+        m_db->setPassword(QString());
+        m_passwordAddress.clear();
+    }
+    int opened = m_db->open(address);
+    const LibraryAddress server(address);
+    const QString user = server.user().isEmpty() ? tr("your login name") : server.user();
+    const QString host = server.host().isEmpty() ? tr("this computer") : server.host();
+    bool refused = false;
+    while (opened == DB::PasswordRefused && !quiet) {
+        // Asked anew after a refusal: the server may want none, or another.
+        const QString label =
+            (refused ? tr("The server refused the password.") + QLatin1Char('\n') : QString()) +
+            tr("Password of %1 at %2:").arg(user, host);
+        bool ok = false;
+        const QString password =
+            Prompt::instance()->password(m_window, tr("Connect to server"), label, &ok);
+        if (!ok) {
+            m_db->close();
+            return std::nullopt;
+        }
+        m_db->setPassword(password);
+        m_passwordAddress = address;
+        opened = m_db->open(address);
+        refused = true;
+    }
+    return opened;
+}
+
+void FileCommands::reportServerFailure(int opened, const QString& address, bool quiet)
+{
+    const QString shown = LibraryAddress(address).shown();
+    if (!quiet)
+        Prompt::instance()->critical(m_window, tr("Cannot connect to server"),
+                                     DatabaseMessages::serverOpenText(opened, shown));
+    else if (opened == DB::PasswordRefused)
+        emit passwordNeeded(tr("%1 was not opened: the server asks for a password. Open it from "
+                               "File > Open recent.")
+                                .arg(shown));
+}
+
+void FileCommands::connectToServer()
+{
+    ServerConnectionForm form(
+        m_db->isServer() && !m_fileName.isEmpty() ? m_fileName : m_recent->lastServer(), m_window);
+    if (Prompt::instance()->exec(&form) == QDialog::Accepted)
+        load(form.address(), false);
 }
 
 void FileCommands::reportOpenFailure(const DB* db, const QString& path)
@@ -237,7 +307,8 @@ void FileCommands::openDB()
 
 void FileCommands::saveAsDB()
 {
-    if (m_fileName.isEmpty())
+    // A server library is copied into a file by import, not byte by byte.
+    if (m_fileName.isEmpty() || m_db->isServer())
         return;
     const QString chosen =
         Prompt::instance()->saveFileName(m_window, tr("Save database"), QString(), LibraryFilter);
@@ -296,7 +367,7 @@ void FileCommands::closeDB()
 
 void FileCommands::vacuumDB()
 {
-    if (m_fileName.isEmpty())
+    if (m_fileName.isEmpty() || m_readOnly)
         return;
     if (m_db->vacuum())
         Prompt::instance()->message(m_window, Prompt::Icon::Information, tr("Vacuum database"),
@@ -314,6 +385,8 @@ void FileCommands::exportSite()
 
 void FileCommands::importDB()
 {
+    if (m_readOnly)
+        return;
     Prompt* prompt = Prompt::instance();
     const QString path = prompt->openFileName(m_window, tr("Open database to import"), QString(),
                                               tr("Limb databases (*.ldb)"));
@@ -355,8 +428,13 @@ void FileCommands::databaseCorrupted()
     // A lock another program holds passes; the file stays open.
     if (DatabaseMessages::reportLock(m_window, m_db))
         return;
-    Prompt::instance()->critical(m_window, tr("Database file corrupted"),
-                                 tr("The database file is corrupted."));
+    // A server that went away has damaged nothing; the library is closed
+    // until it is connected again.
+    if (m_db->isServer())
+        DatabaseMessages::reportFailedRead(m_window, m_db);
+    else
+        Prompt::instance()->critical(m_window, tr("Database file corrupted"),
+                                     tr("The database file is corrupted."));
     closeCurrent();
 }
 

@@ -5,7 +5,10 @@
 #include "DataTableView.h"
 #include "ElementTabs.h"
 #include "FileCommands.h"
+#include "LibraryAddress.h"
+#include "LibraryWatcher.h"
 #include "Prompt.h"
+#include "RecentLibraries.h"
 #include "ToolsCommands.h"
 
 #include <QAction>
@@ -35,6 +38,9 @@ MainWindow::MainWindow(const QString& startFile, QWidget* parent)
     connect(m_tabs, &ElementTabs::databaseCorrupted, m_fileCommands,
             &FileCommands::databaseCorrupted);
     connect(m_tabs, &ElementTabs::numEleChanged, this, &MainWindow::updateStatusText);
+    m_watcher = new LibraryWatcher(m_db, this);
+    connect(m_fileCommands, &FileCommands::libraryOpened, m_watcher, &LibraryWatcher::watch);
+    connect(m_watcher, &LibraryWatcher::changed, this, &MainWindow::refresh);
     createActions();
     createMenus();
     createStatusBar();
@@ -128,6 +134,13 @@ void MainWindow::createActions()
     m_exportCsvAction->setStatusTip(
         tr("Save the list of the current tab as comma-separated values"));
     connect(m_exportCsvAction, &QAction::triggered, m_tabs, &ElementTabs::exportCurrentList);
+
+    m_refreshAction = newMenuAction(this, "refreshAction", tr("Refresh"), QKeySequence::Refresh,
+                                    tr("Show the library as it is now, with what others saved"),
+                                    QStringLiteral("arrow_refresh.png"));
+    // Every key the desktop has for it (F5, and Ctrl+R on some).
+    m_refreshAction->setShortcuts(QKeySequence::Refresh);
+    connect(m_refreshAction, &QAction::triggered, this, &MainWindow::refresh);
 }
 
 void MainWindow::createMenus()
@@ -136,6 +149,8 @@ void MainWindow::createMenus()
     fileMenu->setObjectName(QStringLiteral("fileMenu"));
     fileMenu->addAction(m_fileCommands->newAction());
     fileMenu->addAction(m_fileCommands->openAction());
+    fileMenu->addAction(m_fileCommands->connectAction());
+    fileMenu->addMenu(m_fileCommands->recentLibraries()->menu());
     fileMenu->addAction(m_fileCommands->saveAsAction());
     fileMenu->addAction(m_fileCommands->closeAction());
     fileMenu->addSeparator();
@@ -150,6 +165,10 @@ void MainWindow::createMenus()
     editMenu->addAction(m_deleteAllExperimentsAction);
     editMenu->addAction(m_deleteAllExpAndManipulationsAction);
     editMenu->addAction(m_deleteAllAction);
+
+    QMenu* viewMenu = menuBar()->addMenu(tr("&View"));
+    viewMenu->setObjectName(QStringLiteral("viewMenu"));
+    viewMenu->addAction(m_refreshAction);
 
     QMenu* toolsMenu = menuBar()->addMenu(tr("&Tools"));
     toolsMenu->setObjectName(QStringLiteral("toolsMenu"));
@@ -171,6 +190,12 @@ void MainWindow::createStatusBar()
     m_statusLabel = new QLabel;
     m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
     statusBar()->addWidget(m_statusLabel, 1);
+    m_accessLabel = new QLabel(tr("read-only access"));
+    m_accessLabel->setObjectName(QStringLiteral("accessLabel"));
+    statusBar()->addPermanentWidget(m_accessLabel);
+    m_accessLabel->hide();
+    connect(m_fileCommands, &FileCommands::passwordNeeded, statusBar(),
+            [this](const QString& text) { statusBar()->showMessage(text); });
 }
 
 void MainWindow::readSettings(const QString& startFile)
@@ -185,7 +210,9 @@ void MainWindow::readSettings(const QString& startFile)
         setWindowState(windowState() | Qt::WindowMaximized);
     settings.endGroup();
 
-    if (!startFile.isEmpty())
+    if (LibraryAddress::isServerAddress(startFile))
+        m_startFile = startFile;
+    else if (!startFile.isEmpty())
         m_startFile = QFileInfo(startFile).absoluteFilePath();
     else
         m_startFile = settings.value(QStringLiteral("DB/lastFile"), QString()).toString();
@@ -214,14 +241,20 @@ void MainWindow::openAtStart()
 
 void MainWindow::showLibrary()
 {
-    const QString file = fileName();
-    const bool open = !file.isEmpty();
-    for (QAction* action :
-         {m_fileCommands->saveAsAction(), m_fileCommands->closeAction(),
-          m_fileCommands->vacuumAction(), m_fileCommands->importAction(),
-          m_fileCommands->exportSiteAction(), m_deleteAllExperimentsAction,
-          m_deleteAllExpAndManipulationsAction, m_deleteAllAction, m_exportCsvAction})
+    const LibraryAddress library(fileName());
+    const bool open = !library.location().isEmpty();
+    const bool writable = open && !isReadOnly();
+    for (QAction* action : {m_fileCommands->closeAction(), m_fileCommands->exportSiteAction(),
+                            m_exportCsvAction, m_refreshAction})
         action->setEnabled(open);
+    for (QAction* action :
+         {m_fileCommands->vacuumAction(), m_fileCommands->importAction(),
+          m_deleteAllExperimentsAction, m_deleteAllExpAndManipulationsAction, m_deleteAllAction})
+        action->setEnabled(writable);
+    // Save as copies a file; a server library goes into one by import.
+    m_fileCommands->saveAsAction()->setEnabled(open && !library.isServer());
+    m_tabs->setWritable(writable);
+    m_accessLabel->setVisible(open && !writable);
 
     if (!open) {
         setWindowTitle(QStringLiteral("Tessora"));
@@ -229,13 +262,27 @@ void MainWindow::showLibrary()
         m_tabs->setLibraryOpen(false);
         return;
     }
-    QString title = QFileInfo(file).fileName();
+    statusBar()->clearMessage();
+    QString title = library.isServer() ? library.shown() : QFileInfo(library.location()).fileName();
     if (isReadOnly())
         title += tr(" (read only)");
     setWindowTitle(title + QStringLiteral(" - Tessora"));
     // The current tab reports its element count on refresh.
     m_statusLabel->clear();
     m_tabs->setLibraryOpen(true);
+}
+
+void MainWindow::refresh()
+{
+    m_tabs->refreshCurrentKeepingRow();
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    // Back from another program, which may have written to the library.
+    if (event->type() == QEvent::WindowActivate)
+        m_watcher->activated();
+    return QMainWindow::event(event);
 }
 
 void MainWindow::updateStatusText(int numEle, const QString& eleName, const QString& eleNamePlural)

@@ -14,12 +14,14 @@ namespace Tessora {
 class DB;
 class ElementTabs;
 class FileCommands;
+class LibraryWatcher;
 class ToolsCommands;
 
 // The application's one window: it owns the connection to the open library,
 // hosts the element tabs (ElementTabs), carries the menus of the file
-// commands (FileCommands) and the Tools commands (ToolsCommands), and shows
-// which library is open in its title and status bar.
+// commands (FileCommands) and the Tools commands (ToolsCommands), shows
+// which library is open in its title and status bar, and refreshes the lists
+// when someone else changed the library (LibraryWatcher).
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -33,8 +35,8 @@ public:
     static constexpr const char* HelpPage = "https://tessora.harnwick.org/help";
     static constexpr const char* DownloadPage = "https://tessora.harnwick.org/download";
 
-    // startFile: the file named on the command line; empty means "the last
-    // file used". It is opened once the event loop runs.
+    // startFile: the file or server address named on the command line; empty
+    // means "the last library used". It is opened once the event loop runs.
     explicit MainWindow(const QString& startFile = QString(), QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -45,7 +47,8 @@ public:
                                   const QKeySequence& shortcut, const QString& statusTip,
                                   const QString& icon);
 
-    // Full path of the open library file; empty when none is open.
+    // Full path of the open library file or the shown address of a server
+    // library; empty when none is open.
     QString fileName() const;
     bool isReadOnly() const;
     DB* db() const { return m_db; }
@@ -57,6 +60,11 @@ public Q_SLOTS:
     void about();
     void viewHelp();
     void updateStatusText(int numEle, const QString& eleName, const QString& eleNamePlural);
+    // The current tab shows the library as it is now, its row kept.
+    void refresh();
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
     void createActions();
@@ -75,7 +83,9 @@ private:
     ElementTabs* m_tabs = nullptr;
     FileCommands* m_fileCommands = nullptr;
     ToolsCommands* m_toolsCommands = nullptr;
+    LibraryWatcher* m_watcher = nullptr;
     QLabel* m_statusLabel = nullptr;
+    QLabel* m_accessLabel = nullptr;
 
     QAction* m_exitAction = nullptr;
     QAction* m_aboutAction = nullptr;
@@ -84,6 +94,7 @@ private:
     QAction* m_deleteAllExpAndManipulationsAction = nullptr;
     QAction* m_deleteAllAction = nullptr;
     QAction* m_exportCsvAction = nullptr;
+    QAction* m_refreshAction = nullptr;
 };
 
 } // namespace Tessora

@@ -250,9 +250,12 @@ void MainWindowTest::verifyOpen(const MainWindow& window, const QString& path, c
     QCOMPARE(window.db()->fileName(), path);
     QVERIFY(window.tabWidget()->isEnabled());
     for (const char* name :
-         {"saveAsAction", "closeAction", "vacuumAction", "importAction", "exportSiteAction",
-          "newAction", "openAction", "exitAction", "aboutAction", "helpAction"})
+         {"saveAsAction", "closeAction", "exportSiteAction", "newAction", "openAction",
+          "connectAction", "exitAction", "aboutAction", "helpAction"})
         QVERIFY2(action(window, name)->isEnabled(), name);
+    // Commands that write only for a library that may be written.
+    for (const char* name : {"vacuumAction", "importAction"})
+        QVERIFY2(action(window, name)->isEnabled() == !window.isReadOnly(), name);
 }
 
 void MainWindowTest::actions_data()
@@ -272,6 +275,14 @@ void MainWindowTest::actions_data()
                           << "&Open database..." << QKeySequence("Ctrl+O")
                           << "Load an existing database file"
                           << "folder_database.png";
+    QTest::newRow("connect") << "connectAction"
+                             << "Connect to server..." << QKeySequence()
+                             << "Open a library on a PostgreSQL server"
+                             << "server_connect.png";
+    QTest::newRow("refresh") << "refreshAction"
+                             << "Refresh" << QKeySequence(QKeySequence::Refresh)
+                             << "Show the library as it is now, with what others saved"
+                             << "arrow_refresh.png";
     QTest::newRow("save as") << "saveAsAction"
                              << "&Save database as..." << QKeySequence(QKeySequence::SaveAs)
                              << "Save the current database into a different file"
@@ -349,7 +360,7 @@ void MainWindowTest::menus()
     QStringList titles;
     for (QAction* menu : window->menuBar()->actions())
         titles << menu->text();
-    QCOMPARE(titles, QStringList({"&File", "&Edit", "&Tools", "&Help"}));
+    QCOMPARE(titles, QStringList({"&File", "&Edit", "&View", "&Tools", "&Help"}));
 
     auto texts = [&](const char* menu) {
         QStringList result;
@@ -357,10 +368,12 @@ void MainWindowTest::menus()
             result << (entry->isSeparator() ? QString("---") : entry->text());
         return result;
     };
-    QCOMPARE(texts("fileMenu"),
-             QStringList({"&New database...", "&Open database...", "&Save database as...",
-                          "&Close database", "---", "&Vacuum database", "&Import...",
-                          "Export as &website...", "---", "Exit"}));
+    QCOMPARE(
+        texts("fileMenu"),
+        QStringList({"&New database...", "&Open database...", "Connect to server...",
+                     "Open &recent", "&Save database as...", "&Close database", "---",
+                     "&Vacuum database", "&Import...", "Export as &website...", "---", "Exit"}));
+    QCOMPARE(texts("viewMenu"), QStringList({"Refresh"}));
     QCOMPARE(texts("helpMenu"), QStringList({"View online help", "---", "&About"}));
     QCOMPARE(texts("toolsMenu"),
              QStringList({"Morphology list viewer", "Save all manipulation images",

@@ -14,6 +14,9 @@ set -euo pipefail
 readonly PG_BIN=${TESSORA_PG_BIN:-/usr/lib/postgresql/15/bin}
 readonly SUPERUSER=tessora
 readonly READER=tessora_reader
+# A role that must give a password over TCP, for the window's password dialog.
+readonly PASSWORD_ROLE=tessora_password
+readonly PASSWORD_OF_ROLE=tessora-test-password
 readonly FIRST_PORT=54320
 readonly PORT_ATTEMPTS=40
 # A Unix socket's path is at most 107 bytes (sun_path, less its NUL).
@@ -134,8 +137,10 @@ init_cluster() {
         --auth=trust --no-sync --no-instructions >"$dir/initdb.log" 2>&1 ||
         fail "initdb failed in $dir/data" "$dir/initdb.log"
     # Trust, and only over the socket and loopback: nothing else may connect.
-    as_owner tee "$dir/data/pg_hba.conf" >/dev/null <<'EOF' || fail "cannot write $dir/data/pg_hba.conf"
+    # The password role alone must authenticate over loopback.
+    as_owner tee "$dir/data/pg_hba.conf" >/dev/null <<EOF || fail "cannot write $dir/data/pg_hba.conf"
 local all all trust
+host all $PASSWORD_ROLE 127.0.0.1/32 scram-sha-256
 host all all 127.0.0.1/32 trust
 EOF
     # Durability is worthless in a cluster thrown away after the run.
@@ -186,8 +191,10 @@ start_cluster() {
     port=$(start_server "$dir")
     address="postgresql://$SUPERUSER@127.0.0.1:$port/postgres"
     "$PG_BIN/psql" -X -q -v ON_ERROR_STOP=1 -d "$address" \
-        -c "CREATE ROLE $READER LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE" >"$dir/psql.log" 2>&1 ||
-        fail "cannot create the role $READER on $address" "$dir/psql.log"
+        -c "CREATE ROLE $READER LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE" \
+        -c "CREATE ROLE $PASSWORD_ROLE LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE PASSWORD '$PASSWORD_OF_ROLE'" \
+        >"$dir/psql.log" 2>&1 ||
+        fail "cannot create the roles $READER and $PASSWORD_ROLE on $address" "$dir/psql.log"
     echo "$address" >"$pg_dir/address"
     echo "PostgreSQL test cluster at $address (in $dir, running as $(cluster_user))"
 }
