@@ -23,6 +23,9 @@ ServerConnectionForm::ServerConnectionForm(const QString& previous, QWidget* par
     // Left empty, libpq's own defaults apply: the local server, the login name.
     m_hostEdit->setPlaceholderText(tr("this computer"));
     m_userEdit->setPlaceholderText(tr("your login name"));
+    // Wide enough for a server's full name.
+    for (QLineEdit* edit : {m_hostEdit, m_databaseEdit, m_userEdit})
+        edit->setMinimumWidth(fontMetrics().averageCharWidth() * 32);
     m_portBox->setRange(1, 65535);
     m_portBox->setValue(DefaultPort);
 
