@@ -60,6 +60,13 @@ bool onServer()
     return useServer;
 }
 
+FileLibraries::FileLibraries() : m_server(std::exchange(useServer, false)) {}
+
+FileLibraries::~FileLibraries()
+{
+    useServer = m_server;
+}
+
 QString serverAddress()
 {
     QFile file(qEnvironmentVariable("TESSORA_TEST_SERVER"));

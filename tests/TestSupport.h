@@ -36,6 +36,20 @@ bool onServer();
             QSKIP("a file's own behaviour");                                                       \
     } while (false)
 
+// While one lives, the library helpers make files even in a server case: the
+// file a server case uploads, say.
+class FileLibraries
+{
+public:
+    FileLibraries();
+    ~FileLibraries();
+    FileLibraries(const FileLibraries&) = delete;
+    FileLibraries& operator=(const FileLibraries&) = delete;
+
+private:
+    bool m_server;
+};
+
 // A new library (full schema and seed rows): a file named name in dir, or,
 // on the server, a new database; returns its path or address.
 QString createLibrary(const QTemporaryDir& dir, const QString& name = QStringLiteral("test.ldb"));

@@ -217,9 +217,27 @@ void ElementListWidget::editElement(int id)
 {
     if (!m_editor || !m_writable)
         return;
-    const std::unique_ptr<DBElement> record = loadReadable(id);
-    if (record)
-        editAndSave(record.get(), ElementEditor::Mode::Edit);
+    // Reloading after someone else's save opens the dialog again on what is
+    // stored now.
+    FormSaver::Opened opened;
+    do {
+        const std::unique_ptr<DBElement> record = loadReadable(id);
+        opened.asOpened = record ? m_kind.loadRecord(m_db, id) : nullptr;
+        if (!record || m_db->readFailed())
+            return;
+        opened.load = m_kind.loadRecord;
+        opened.sameContent = m_kind.sameContent;
+        opened.name = m_kind.recordName;
+        opened.copy = m_editor->copy;
+        opened.reload = false;
+        FormSaver::saveOpened(
+            record.get(), m_db, this, m_editor->word, m_kind.table,
+            [this, &record] {
+                return m_editor->edit(record.get(), m_db, this, ElementEditor::Mode::Edit);
+            },
+            &opened);
+    } while (opened.reload &&
+             m_db->exists(QString::fromLatin1(m_kind.table), QStringLiteral("Id"), id));
 }
 
 std::unique_ptr<DBElement> ElementListWidget::loadReadable(int id)

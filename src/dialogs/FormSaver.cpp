@@ -33,6 +33,11 @@ void reportFailedSave(DB* db, QWidget* parent, const char* word, const char* tab
     if (db->lastFailureWasLock())
         reason = listText("The library file is in use by another program (locked); try again "
                           "when it is closed.");
+    else if (!db->isReachable())
+        reason = db->reconnect()
+                     ? listText("The connection to the library was lost; it has been made again.")
+                     : listText("The connection to the library was lost and cannot be made again "
+                                "now.");
     else if (!db->isWritable())
         reason = listText("The library file is read-only.");
     else if (idBefore > 0 &&
@@ -48,6 +53,94 @@ void reportFailedSave(DB* db, QWidget* parent, const char* word, const char* tab
 }
 
 } // namespace
+
+namespace {
+
+enum class Stored
+{
+    AsOpened,
+    Changed,
+    Unreadable
+};
+
+// Whether the stored element is still the one the dialog opened; the row
+// stays locked until the caller's transaction ends.
+Stored storedElement(DB* db, const char* table, int id, const FormSaver::Opened& opened)
+{
+    db->clearReadFailure();
+    const bool there = db->lockRow(QString::fromLatin1(table), id);
+    if (db->readFailed())
+        return Stored::Unreadable;
+    if (!there)
+        return Stored::Changed;
+    const std::unique_ptr<DBElement> stored = opened.load(db, id);
+    if (db->readFailed())
+        return Stored::Unreadable;
+    return opened.sameContent(*stored, *opened.asOpened) ? Stored::AsOpened : Stored::Changed;
+}
+
+Prompt::ConflictChoice askAboutConflict(QWidget* parent, const char* word,
+                                        const FormSaver::Opened& opened)
+{
+    const QString kind = listText(word);
+    return Prompt::instance()->changedElsewhere(
+        parent, listText("Changed by someone else"),
+        listText("The %1 \"%2\" was changed by someone else since you opened it.")
+                .arg(kind, opened.name(*opened.asOpened)) +
+            QLatin1Char(' ') +
+            listText("Reload it (your changes are lost), save your changes as a copy, or keep "
+                     "editing."));
+}
+
+// Saves the edit as a new element; its Id, 0 when that failed (reported).
+int saveCopy(const DBElement& record, DB* db, QWidget* parent, const char* word, const char* table,
+             const FormSaver::Opened& opened)
+{
+    const std::unique_ptr<DBElement> copy = opened.copy(record);
+    const int id = copy->save(db);
+    if (id > 0 && !db->lastTransactionFailed())
+        return id;
+    putBackAfterRollback(db);
+    reportFailedSave(db, parent, word, table, 0);
+    return 0;
+}
+
+} // namespace
+
+int FormSaver::saveOpened(DBElement* record, DB* db, QWidget* parent, const char* word,
+                          const char* table, const std::function<bool()>& edit, Opened* opened)
+{
+    const int id = record->id();
+    while (edit()) {
+        db->beginTransaction();
+        const Stored stored = storedElement(db, table, id, *opened);
+        if (stored == Stored::Unreadable) {
+            db->rollbackTransaction();
+            reportFailedSave(db, parent, word, table, id);
+            continue;
+        }
+        if (stored == Stored::Changed) {
+            db->rollbackTransaction();
+            switch (askAboutConflict(parent, word, *opened)) {
+            case Prompt::ConflictChoice::Reload:
+                opened->reload = true;
+                return 0;
+            case Prompt::ConflictChoice::SaveAsCopy:
+                if (const int copied = saveCopy(*record, db, parent, word, table, *opened))
+                    return copied;
+                continue;
+            case Prompt::ConflictChoice::KeepEditing:
+                continue;
+            }
+        }
+        const int saved = record->save(db);
+        if (db->commitTransaction() && saved > 0)
+            return saved;
+        putBackAfterRollback(db);
+        reportFailedSave(db, parent, word, table, id);
+    }
+    return 0;
+}
 
 int FormSaver::saveEdited(DBElement* record, DB* db, QWidget* parent, const char* word,
                           const char* table, const std::function<bool()>& edit)

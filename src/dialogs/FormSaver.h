@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -26,6 +27,32 @@ struct FormSaver
     // the record's table. Returns the saved Id, 0 when cancelled.
     static int saveEdited(DBElement* record, DB* db, QWidget* parent, const char* word,
                           const char* table, const std::function<bool()>& edit);
+
+    // An element the dialog opened from the library, which others may change
+    // while it is open: another window, another program on the same file, or
+    // another user of the same server.
+    struct Opened
+    {
+        // The element as stored when the dialog opened, loaded apart from the
+        // record the dialog edits.
+        std::unique_ptr<DBElement> asOpened;
+        std::unique_ptr<DBElement> (*load)(DB* db, int id);
+        bool (*sameContent)(const DBElement& one, const DBElement& other);
+        QString (*name)(const DBElement& record);
+        // A new record holding the edit, its name ending in " - copy".
+        std::function<std::unique_ptr<DBElement>(const DBElement&)> copy;
+        // Set when the user chose to reload the stored element, losing the
+        // edit: the caller opens the dialog again on it.
+        bool reload = false;
+    };
+    // saveEdited for an opened element: inside the save's transaction, with
+    // the element's row locked, the stored element must still be what the
+    // dialog opened. If someone else saved or deleted it meanwhile, nothing is
+    // written and the user chooses: reload it (losing this edit), save this
+    // edit as a copy, or keep editing. Returns the saved Id (the copy's when
+    // saved as a copy), 0 when cancelled or reloaded.
+    static int saveOpened(DBElement* record, DB* db, QWidget* parent, const char* word,
+                          const char* table, const std::function<bool()>& edit, Opened* opened);
 
     // Runs the modal Form(record, db, parent); prepare, when given, is
     // applied to it first. True when accepted.

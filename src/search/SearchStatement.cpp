@@ -330,7 +330,7 @@ SearchStatement treeStatement(const Type& type, const ActionTreeWalk::NameLists&
         for (auto it = lists.cbegin(); it != lists.cend(); ++it) {
             const QString names = quoted(it.value().join(QStringLiteral("; ")));
             if (it == lists.cbegin())
-                table = QStringLiteral("SELECT %1 as '%2', %3 as '%4'")
+                table = QStringLiteral("SELECT %1 AS %2, %3 AS %4")
                             .arg(QString::number(it.key()), idAlias, names, namesAlias);
             else
                 table +=
@@ -342,7 +342,7 @@ SearchStatement treeStatement(const Type& type, const ActionTreeWalk::NameLists&
             rows.append(
                 QStringLiteral("(%1, %2)")
                     .arg(QString::number(it.key()), quoted(it.value().join(QStringLiteral("; ")))));
-        table = QStringLiteral("SELECT column1 AS '%1', column2 AS '%2' FROM (VALUES %3) AS V")
+        table = QStringLiteral("SELECT column1 AS %1, column2 AS %2 FROM (VALUES %3) AS V")
                     .arg(idAlias, namesAlias, rows.join(QStringLiteral(", ")));
     }
     tail += QStringLiteral("INNER JOIN (") + table + QStringLiteral(") AS T ON ") + base +

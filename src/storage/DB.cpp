@@ -45,6 +45,16 @@ bool isPostgresLock(const QSqlError& error)
     return states.contains(error.nativeErrorCode());
 }
 
+// Whether a server's error says the connection itself is gone.
+bool isConnectionLost(const QSqlError& error)
+{
+    const QString text = error.databaseText();
+    return text.contains(QLatin1String("server closed the connection")) ||
+           text.contains(QLatin1String("no connection to the server")) ||
+           text.contains(QLatin1String("terminating connection")) ||
+           text.contains(QLatin1String("connection to server was lost"));
+}
+
 // What a failed connection to a server means for the user, from libpq's text.
 int serverOpenFailure(const QSqlError& error)
 {
@@ -331,6 +341,18 @@ bool DB::isWritable() const
            query.next() && query.value(0).toBool();
 }
 
+bool DB::isReachable() const
+{
+    return isOpen() && runAlone(QStringLiteral("SELECT 1"));
+}
+
+bool DB::reconnect()
+{
+    const QString location = m_location;
+    const bool readOnly = m_readOnly;
+    return (readOnly ? openReadOnly(location) : open(location)) == Opened;
+}
+
 bool DB::changedElsewhere()
 {
     if (!isOpen() || isServer())
@@ -570,6 +592,10 @@ bool DB::noteRead(bool ok, const QSqlQuery& query, const QString& sql) const
 {
     if (ok)
         return true;
+    if (m_readFailure.isEmpty() && isServer() && isConnectionLost(query.lastError())) {
+        m_readFailure = QStringLiteral("the connection to the server was lost");
+        return false;
+    }
     if (m_readFailure.isEmpty()) {
         const QString table = tableRead(sql, query.lastError());
         m_readFailure = table.isEmpty() ? QStringLiteral("the file could not be read")

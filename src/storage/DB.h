@@ -78,6 +78,13 @@ public:
     // read-only or that its owner may not write, a role that may only read,
     // a server that is a read-only replica.
     bool isWritable() const;
+    // False when the library cannot be reached any more: a server that went
+    // away or dropped the connection.
+    bool isReachable() const;
+    // Opens the same library again (with the password given before), after
+    // its connection was lost; whatever the lost connection had not
+    // committed is gone.
+    bool reconnect();
     // Whether another connection has committed to the library since the last
     // call (the first call only starts watching). On a server the channel
     // ChangesChannel tells this sooner; see subscribeToChanges().

@@ -42,6 +42,50 @@ QString withStringAgg(QString sql)
     return sql;
 }
 
+// The aliases of the outermost select list quoted, so that the headers of
+// the rows keep their case; inner aliases are left alone, since the outer
+// statement names them unquoted.
+QString withQuotedAliases(QString sql)
+{
+    static const QRegularExpression select(QStringLiteral("^SELECT\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression from(QStringLiteral("\\s+FROM\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression alias(QStringLiteral("\\bAS (\\w+)(?=\\s*(,|$))"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (!select.match(sql).hasMatch())
+        return sql;
+    const QRegularExpressionMatch end = from.match(sql);
+    const qsizetype length = end.hasMatch() ? end.capturedStart() : sql.size();
+    QString list = sql.left(length);
+    list.replace(alias, QStringLiteral("AS \"\\1\""));
+    return list + sql.mid(length);
+}
+
+// How SQLite compares text and numbers, which the server refuses to compare
+// at all: a name column compares a plain number as text (its type governs),
+// and a year or count compared with a bound text that is no number finds the
+// number below every text.
+QString withSqliteTypeOrder(QString sql)
+{
+    static const QRegularExpression textWithNumber(
+        QStringLiteral("\\b(\\w+\\.(?:Name|Title) [<>] )([+-]?[0-9.]+(?:[eE][+-]?[0-9]+)?)\\b"));
+    static const QRegularExpression numberWithText(
+        QStringLiteral("(\\w+\\.Year|COUNT\\([\\w.]+\\)) ([<>]) \\?"));
+    sql.replace(textWithNumber, QStringLiteral("\\1'\\2'"));
+    // The placeholder stays, so that the values bound still fit.
+    for (QRegularExpressionMatch match = numberWithText.match(sql); match.hasMatch();
+         match = numberWithText.match(sql)) {
+        const QString column = match.captured(1);
+        sql.replace(
+            match.capturedStart(), match.capturedLength(),
+            match.captured(2) == QLatin1String("<")
+                ? QStringLiteral("(%1 IS NOT NULL AND CAST(? AS TEXT) IS NOT NULL)").arg(column)
+                : QStringLiteral("(1 = 0 AND CAST(? AS TEXT) IS NULL)"));
+    }
+    return sql;
+}
+
 } // namespace
 
 QString translate(const QString& sql)
@@ -55,17 +99,21 @@ QString translate(const QString& sql)
     static const QRegularExpression like(QStringLiteral("([\\w.()]+) LIKE "));
     static const QRegularExpression orIgnore(QStringLiteral("^INSERT OR IGNORE INTO (.*)$"),
                                              QRegularExpression::DotMatchesEverythingOption);
+    // SQLite replaces within the text of a number as well.
+    static const QRegularExpression replaceIn(QStringLiteral("\\bREPLACE\\((\\w+), "));
     static const QRegularExpression jsonEach(QStringLiteral("\\bjson_each\\(\\?\\)"));
 
     QString text = sql;
     text.replace(bracketed, QStringLiteral("\\1"));
+    text = withSqliteTypeOrder(text);
     text.replace(quotedTable, QStringLiteral("\\1 \\2"));
     text.replace(quotedAlias, QStringLiteral("\\1 \"\\2\""));
+    text.replace(replaceIn, QStringLiteral("REPLACE(CAST(\\1 AS TEXT), "));
     text.replace(like, QStringLiteral("CAST(\\1 AS TEXT) ILIKE "));
     text.replace(orIgnore, QStringLiteral("INSERT INTO \\1 ON CONFLICT DO NOTHING"));
     text.replace(jsonEach, QStringLiteral("(SELECT CAST(value AS INTEGER) AS value FROM "
                                           "json_array_elements_text(CAST(? AS json)))"));
-    return withStringAgg(text);
+    return withQuotedAliases(withStringAgg(text));
 }
 
 QStringList creationStatements(const QStringList& sqliteStatements)

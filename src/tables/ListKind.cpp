@@ -28,6 +28,11 @@ template <class Record> QString nameOf(const DBElement& record)
     return static_cast<const Record&>(record).name();
 }
 
+template <class Record> bool sameContent(const DBElement& one, const DBElement& other)
+{
+    return static_cast<const Record&>(one).isEqual(static_cast<const Record&>(other));
+}
+
 template <> QString nameOf<Publication>(const DBElement& record)
 {
     return static_cast<const Publication&>(record).title();
@@ -60,7 +65,8 @@ QList<ListKind> buildKinds()
           {LIST_TEXT("Search species used in experiment"), 4, 1},
           {LIST_TEXT("Search publication of experiment"), 5, 2}},
          load<Experiment>,
-         nameOf<Experiment>},
+         nameOf<Experiment>,
+         sameContent<Experiment>},
         {ListKind::Manipulations,
          "manipulations",
          LIST_TEXT("Manipulations"),
@@ -85,7 +91,8 @@ QList<ListKind> buildKinds()
           {LIST_TEXT("Search species used in manipulation"), 4, 2},
           {LIST_TEXT("Search publications using manipulation"), 5, 3}},
          load<Manipulation>,
-         nameOf<Manipulation>},
+         nameOf<Manipulation>,
+         sameContent<Manipulation>},
         {ListKind::Morphologies,
          "morphologies",
          LIST_TEXT("Morphologies"),
@@ -112,7 +119,8 @@ QList<ListKind> buildKinds()
           {LIST_TEXT("Search species with morphology"), 4, 3},
           {LIST_TEXT("Search publications with morphology"), 5, 4}},
          load<Morphology>,
-         nameOf<Morphology>},
+         nameOf<Morphology>,
+         sameContent<Morphology>},
         {ListKind::Treatments,
          "treatments",
          LIST_TEXT("Treatments"),
@@ -135,7 +143,8 @@ QList<ListKind> buildKinds()
           {LIST_TEXT("Search species used in treatment"), 4, 4},
           {LIST_TEXT("Search publications using treatment"), 5, 5}},
          load<Treatment>,
-         nameOf<Treatment>},
+         nameOf<Treatment>,
+         sameContent<Treatment>},
         {ListKind::Species,
          "species",
          LIST_TEXT("Species"),
@@ -159,7 +168,8 @@ QList<ListKind> buildKinds()
           {LIST_TEXT("Search treatments to species"), 3, 4},
           {LIST_TEXT("Search publications with species"), 5, 6}},
          load<Species>,
-         nameOf<Species>},
+         nameOf<Species>,
+         sameContent<Species>},
         {ListKind::Publications,
          "publications",
          LIST_TEXT("Publications"),
@@ -185,7 +195,8 @@ QList<ListKind> buildKinds()
           {LIST_TEXT("Search species in publication"), 4, 6,
            LIST_TEXT("Search species  in publication")}},
          load<Publication>,
-         nameOf<Publication>},
+         nameOf<Publication>,
+         sameContent<Publication>},
     };
 }
 
@@ -214,10 +225,13 @@ QString ListKind::statement() const
 {
     const QString name = QString::fromLatin1(table);
     // The table's own columns by name: columns a file has beyond them must
-    // not shift the joined ones, which the list finds by position.
+    // not shift the joined ones, which the list finds by position. Each is
+    // named as written, which a server would otherwise fold to lower case in
+    // the list's headers.
     QStringList columns;
     for (const QString& column : Schema::columnNames(name))
-        columns.append(name + QLatin1Char('.') + column);
+        columns.append(name + QLatin1Char('.') + column + QStringLiteral(" AS '") + column +
+                       QLatin1Char('\''));
     const QString select = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "));
     if (joins.isEmpty())
         return select + QStringLiteral(" FROM ") + name;

@@ -92,6 +92,8 @@ struct ListKind
     std::unique_ptr<DBElement> (*loadRecord)(DB* db, int id);
     // Its name (the title of a publication).
     QString (*recordName)(const DBElement& record);
+    // Whether two records of this kind hold the same content (Ids aside).
+    bool (*sameContent)(const DBElement& one, const DBElement& other);
 
     // The six kinds in tab order.
     static const QList<ListKind>& all();

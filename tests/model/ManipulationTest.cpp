@@ -418,7 +418,7 @@ void ManipulationTest::saveNewManipulationWritesEveryRow()
              (QStringList{"Morphology", "MorphologyAction", "ManipulationAction", "RemoveAction",
                           "RemoveActionAreaPoint", "RemoveActionAreaPoint", "ManipulationAction",
                           "Manipulation"}));
-    QCOMPARE(trace.count("BEGIN IMMEDIATE TRANSACTION;"), 1);
+    QCOMPARE(trace.filter(QRegularExpression("^BEGIN")).size(), 1);
     QCOMPARE(trace.count("COMMIT;"), 1);
 
     QCOMPARE(scalar(*m_db, QString("SELECT RootAction FROM Manipulation WHERE Id = %1").arg(id)),
@@ -782,6 +782,8 @@ void ManipulationTest::damagedTree_data()
 
 void ManipulationTest::damagedTree()
 {
+    // A server refuses such rows as they are written.
+    TESSORA_FILE_ONLY();
     QFETCH(QStringList, rows);
     QFETCH(QString, tree);
     QFETCH(QString, problem);

@@ -497,6 +497,7 @@ QList<int> linkIds(const Morphology& morphology)
 // from itself.
 void MorphologyPersistenceTest::indexlessFileLoadsTheSameGraph()
 {
+    TESSORA_FILE_ONLY();
     QTemporaryDir dir;
     const QString path = Test::createLibrary(dir);
     int id = 0;

@@ -528,8 +528,8 @@ void SearchStatementTest::examplesVerbatim()
              QStringLiteral(
                  "SELECT Manipulation.Id, Category.Name AS Category, Manipulation.Name AS "
                  "Manipulation, T.MorphologyName AS 'Morphology' FROM Manipulation INNER JOIN "
-                 "Category ON Manipulation.Category = Category.Id INNER JOIN (SELECT 4 as "
-                 "'ManipulationId', 'Normal limb' as 'MorphologyName' UNION SELECT 9, 'Normal "
+                 "Category ON Manipulation.Category = Category.Id INNER JOIN (SELECT 4 AS "
+                 "ManipulationId, 'Normal limb' AS MorphologyName UNION SELECT 9, 'Normal "
                  "limb; Short limb') AS T ON Manipulation.Id = T.ManipulationId GROUP BY "
                  "Manipulation.Id, Category.Name, Manipulation.Name, T.MorphologyName"));
     QVERIFY(!built->bindsText);
@@ -901,7 +901,7 @@ void SearchStatementTest::treeNameListsAreQuotedLiterals()
     QCOMPARE(db.open(m_fixture), 0);
     const auto built = buildSearchStatement(2, 7, 1, QStringLiteral("It's a graft"), &db);
     QVERIFY(built);
-    QVERIFY(built->text.contains(QLatin1String("'It''s a graft' as 'ManipulationName'")));
+    QVERIFY(built->text.contains(QLatin1String("'It''s a graft' AS ManipulationName")));
     QVERIFY(!built->bindsText);
 }
 

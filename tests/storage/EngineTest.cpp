@@ -1,10 +1,14 @@
 #include "DB.h"
 #include "LibraryAddress.h"
+#include "ListFixture.h"
 #include "Schema.h"
+#include "SearchFixture.h"
+#include "SearchStatement.h"
 #include "TestSupport.h"
 
 #include <QSignalSpy>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <memory>
@@ -57,6 +61,8 @@ private Q_SLOTS:
     void readOnlyOpenCannotWrite();
     void readerRoleSeesReadOnly();
     void othersCommitsAreNoticed();
+    void searchesFindTheSameRows();
+    void libraryGoesUpAndComesBack();
 
 private:
     QTemporaryDir m_dir;
@@ -69,7 +75,10 @@ void EngineTest::newLibraryIsALibrary()
     QCOMPARE(db.isServer(), Test::onServer());
     QCOMPARE(Schema::structureProblem(&db), QString());
     QCOMPARE(Schema::structureVersion(&db), Schema::CurrentVersion);
-    QCOMPARE(db.tables().size(), Schema::tableNames().size());
+    // SQLite keeps its own sqlite_sequence beside them.
+    const QStringList tables =
+        db.tables().filter(QRegularExpression(QStringLiteral("^(?!sqlite_)")));
+    QCOMPARE(tables.size(), Schema::tableNames().size());
     QCOMPARE(db.columns(QStringLiteral("Link")).join(',').toLower(),
              QStringLiteral("id,type,fromjoint,tojoint,dist,ang,side,reversed,inverted,numbones"));
     QCOMPARE(db.count(QStringLiteral("Category")), 5);
@@ -233,6 +242,95 @@ void EngineTest::othersCommitsAreNoticed()
                          {{QStringLiteral("Name"), QStringLiteral("A")}}) > 0);
     QVERIFY(watcher.changedElsewhere());
     QVERIFY(!watcher.changedElsewhere());
+}
+
+// Every search form with a few texts and every operator, on the search
+// library: the rows found (without their Ids) must not depend on the engine.
+void EngineTest::searchesFindTheSameRows()
+{
+    static QStringList onFile;
+    DB db;
+    QCOMPARE(db.open(Test::createSearchLibrary(m_dir)), int(DB::Opened));
+    QStringList found;
+    const QStringList texts{QStringLiteral("limb"), QStringLiteral("A"), QStringLiteral("2000"),
+                            QStringLiteral("1"), QStringLiteral("Normal limb")};
+    for (int type = 0; type < searchTypeLabels().size(); ++type) {
+        for (int field = 0; field < searchFieldLabels(type).size(); ++field) {
+            for (int op = 0; op < searchOperatorLabels().size(); ++op) {
+                for (const QString& text : texts) {
+                    const std::optional<SearchStatement> statement =
+                        buildSearchStatement(type, field, op, text, &db);
+                    if (!statement)
+                        continue;
+                    const std::unique_ptr<QSqlQueryModel> model(
+                        runSearchStatement(&db, *statement, text));
+                    QVERIFY2(!model->lastError().isValid(), qPrintable(statement->text));
+                    QStringList rows;
+                    for (int row = 0; row < model->rowCount(); ++row) {
+                        QStringList cells;
+                        for (int column = 1; column < model->columnCount(); ++column)
+                            cells.append(model->data(model->index(row, column)).toString());
+                        rows.append(cells.join('|'));
+                    }
+                    rows.sort();
+                    found.append(QStringLiteral("%1/%2/%3/%4: %5")
+                                     .arg(type)
+                                     .arg(field)
+                                     .arg(op)
+                                     .arg(text, rows.join(QStringLiteral("; "))));
+                }
+            }
+        }
+    }
+    QVERIFY(found.size() > 200);
+    if (!Test::onServer()) {
+        onFile = found;
+        return;
+    }
+    if (onFile.isEmpty())
+        QSKIP("the file's rows were not found first");
+    for (qsizetype i = 0; i < found.size(); ++i)
+        QCOMPARE(found.at(i), onFile.value(i));
+}
+
+// A file's library uploaded to a server and backed up to a new file again:
+// nothing differs, nothing is lost.
+void EngineTest::libraryGoesUpAndComesBack()
+{
+    if (!Test::onServer())
+        QSKIP("a server's");
+    QTemporaryDir files;
+    QString original;
+    {
+        // The lists' library, as a file.
+        const Test::FileLibraries onFile;
+        Test::ListFixture fixture;
+        DB db;
+        QVERIFY(fixture.openFilled(db, files));
+        original = db.fileName();
+    }
+    const QString address = Test::createServerDatabase();
+    const QString backup = files.filePath(QStringLiteral("backup.ldb"));
+    QString out;
+    QCOMPARE(Test::runCli({QStringLiteral("new"), address}), 0);
+    QCOMPARE(Test::runCli({QStringLiteral("new"), backup}), 0);
+    QCOMPARE(Test::runCli({QStringLiteral("import"), address, original}), 0);
+    QCOMPARE(Test::runCli({QStringLiteral("import"), backup, address}), 0);
+    QCOMPARE(
+        Test::runCli({QStringLiteral("import"), QStringLiteral("--list"), backup, original}, &out),
+        0);
+    QCOMPARE(out, QString());
+    QCOMPARE(Test::runCli({QStringLiteral("check"), address}, &out), 0);
+    QString fromFile;
+    QString fromServer;
+    QCOMPARE(
+        Test::runCli({QStringLiteral("list"), original, QStringLiteral("experiments")}, &fromFile),
+        0);
+    QCOMPARE(
+        Test::runCli({QStringLiteral("list"), address, QStringLiteral("experiments")}, &fromServer),
+        0);
+    QCOMPARE(fromServer, fromFile);
+    QVERIFY(fromFile.count('\n') > 3);
 }
 
 TESSORA_TEST_MAIN(EngineTest)

@@ -6,7 +6,6 @@
 #include "ElementListWidget.h"
 #include "Experiment.h"
 #include "ExportBench.h"
-#include "SiteBench.h"
 #include "Figure.h"
 #include "HeapTuning.h"
 #include "ImportBench.h"
@@ -22,6 +21,8 @@
 #include "Schema.h"
 #include "SearchResultOrder.h"
 #include "SearchStatement.h"
+#include "ServerBench.h"
+#include "SiteBench.h"
 #include "Timing.h"
 
 #include <QApplication>
@@ -79,10 +80,18 @@ public:
     void siteFigures(const QString& smallLibrary);
 
     const QList<Figure>& figures() const { return m_figures; }
+    // Names every figure from now on with prefix ("server.").
+    void setPrefix(const QString& prefix) { m_prefix = prefix; }
+    void addFigures(const QList<Figure>& figures)
+    {
+        for (const Figure& figure : figures)
+            add(figure);
+    }
 
 private:
-    void add(const Figure& figure)
+    void add(Figure figure)
     {
+        figure.name.prepend(m_prefix);
         m_figures.append(figure);
         out() << figure.line() << Qt::endl;
     }
@@ -96,6 +105,7 @@ private:
 
     DB* m_db;
     QString m_file;
+    QString m_prefix;
     QList<Figure> m_figures;
 };
 
@@ -113,7 +123,7 @@ double BenchRun::stepThrough(const QString& sql) const
 int BenchRun::rowCount(const QString& sql) const
 {
     std::unique_ptr<QSqlQuery> query(
-        m_db->exec(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(sql)));
+        m_db->exec(QStringLiteral("SELECT COUNT(*) FROM (%1) AS Listed").arg(sql)));
     return query->next() ? query->value(0).toInt() : 0;
 }
 
@@ -518,6 +528,25 @@ bool ensureLibrary(const QString& path, quint64 seed, double scale, bool uniform
 
 } // namespace
 
+// The list and load figures again on a server holding smallFile, against the
+// raw rows fetched from the same server, and the concurrent saves.
+void serverFigures(BenchRun& bench, const QString& cache, const QString& smallFile)
+{
+    const ThrowAwayServer server(cache + QStringLiteral("/server"));
+    const QString address = server.copyOf(smallFile);
+    DB db;
+    if (address.isEmpty() || db.open(address) != DB::Opened) {
+        QTextStream(stderr) << "tessora-bench: no throw-away server; server figures left out\n";
+        return;
+    }
+    BenchRun onServer(&db, address);
+    onServer.setPrefix(QStringLiteral("server."));
+    onServer.listFigures();
+    onServer.loadFigures();
+    onServer.addFigures({concurrentSavesFigure(address)});
+    bench.addFigures(onServer.figures());
+}
+
 int main(int argc, char** argv)
 {
     HeapTuning::keepFreedMemory();
@@ -566,7 +595,7 @@ int main(int argc, char** argv)
         QStringLiteral("only"),
         QStringLiteral(
             "Only the comma-separated groups of figures named (list, search, tree, load, "
-            "save, memory, import, product, export, site)."),
+            "save, memory, import, product, export, site, server)."),
         QStringLiteral("GROUPS"));
     const QCommandLineOption uniformOption(
         QStringLiteral("uniform-references"),
@@ -645,6 +674,16 @@ int main(int argc, char** argv)
                  libraryPath(parser.value(cacheOption), seed, smallScale, uniform);
              if (ensureLibrary(small, seed, smallScale, uniform))
                  bench.siteFigures(small);
+         }},
+        {QStringLiteral("server"),
+         [&] {
+             // A throw-away cluster on loopback, holding a library of a
+             // fiftieth of the default size (or the run's own, when smaller).
+             const double smallScale = std::min(scale, 0.02);
+             const QString small =
+                 libraryPath(parser.value(cacheOption), seed, smallScale, uniform);
+             if (ensureLibrary(small, seed, smallScale, uniform))
+                 serverFigures(bench, parser.value(cacheOption), small);
          }},
     };
     for (const auto& [group, measure] : groups)
