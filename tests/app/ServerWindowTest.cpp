@@ -473,8 +473,8 @@ private Q_SLOTS:
         QTest::keyClick(window.get(), Qt::Key_F5);
         QCOMPARE(m_prompt->titles(), QStringList({"Cannot read database"}));
         QCOMPARE(m_prompt->last().text,
-                 "The database could not be read: table Treatment could not be read. Nothing was "
-                 "changed.");
+                 "The database could not be read: the connection to the server was lost. Nothing "
+                 "was changed.");
         QCOMPARE(window->fileName(), QString());
 
         QAction* again = recentEntry(*window, "&1 " + library);
