@@ -2,7 +2,6 @@
 #include "DB.h"
 #include "Schema.h"
 
-#include <QFileInfo>
 #include <QTextStream>
 
 namespace Tessora::Cli {
@@ -16,10 +15,10 @@ int runUpgrade(const QStringList& arguments)
                         {QStringLiteral("FILE")}, arguments, &exitCode))
         return exitCode;
     const QString file = parser.positionalArguments().at(0);
-    const bool writable = QFileInfo(file).isWritable();
     DB db;
     if (!openLibrary(db, file, &exitCode, true))
         return exitCode;
+    const bool writable = db.isWritable();
     const int version = Schema::structureVersion(&db);
     QTextStream out(stdout);
     if (version == Schema::CurrentVersion) {

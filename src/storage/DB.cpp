@@ -523,7 +523,11 @@ bool DB::commitTransaction()
 bool DB::rollbackTransaction()
 {
     if (m_depth == 1) {
+        // Ending a transaction that failed is no failure of its own: what
+        // made it fail (a lock, say) is what the caller reports.
+        const bool lockMet = m_lockMet;
         const bool ok = runAlone(QStringLiteral("ROLLBACK;"));
+        m_lockMet = lockMet;
         m_depth = 0;
         m_rollbackMark = false;
         transactionFailed();

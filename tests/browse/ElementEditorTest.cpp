@@ -426,12 +426,14 @@ void ElementEditorTest::failedSaveReopensOnSameRecord()
     const int links = m_db.count("Link");
     tab.editMorphology(id);
 
+    // The save finds the row gone before writing; Keep editing (the default)
+    // opens the dialog again.
     QCOMPARE(prompt.titles(),
-             QStringList({"Edit morphology", "Cannot save morphology", "Edit morphology"}));
+             QStringList({"Edit morphology", "Changed by someone else", "Edit morphology"}));
     const ScriptedPrompt::Call report = prompt.calls.at(1);
-    QCOMPARE(report.icon, Prompt::Icon::Critical);
-    QCOMPARE(report.buttons, QMessageBox::StandardButtons(QMessageBox::Cancel));
-    QVERIFY(report.text.contains("The morphology has been deleted from the library meanwhile."));
+    QCOMPARE(report.icon, Prompt::Icon::Warning);
+    QCOMPARE(report.buttons, QMessageBox::Reset | QMessageBox::Save | QMessageBox::Cancel);
+    QVERIFY(report.text.contains("was changed by someone else since you opened it."));
     QCOMPARE(opened.size(), 2);
     QCOMPARE(opened.at(0), opened.at(1));
     QCOMPARE(linksShown, 2);

@@ -169,7 +169,7 @@ void LibraryMergeTest::copyOfItselfListsNothingAndCommitsAnEmptyRun()
     destination.setTrace(&trace);
     QVERIFY(merge.importTicked(nullptr));
     destination.setTrace(nullptr);
-    QCOMPARE(trace, (QStringList{"BEGIN TRANSACTION;", "COMMIT;"}));
+    QCOMPARE(trace, (QStringList{"BEGIN IMMEDIATE TRANSACTION;", "COMMIT;"}));
 }
 
 void LibraryMergeTest::listsFollowKeysAndContent()

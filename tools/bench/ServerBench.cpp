@@ -164,8 +164,7 @@ Figure concurrentSavesFigure(const QString& address)
                 ids.append(query->value(0).toInt());
         }
     }
-    Figure figure{QStringLiteral("server.saves (%1 clients)").arg(Clients), 0,
-                  QStringLiteral("saves/s")};
+    Figure figure{QStringLiteral("saves (%1 clients)").arg(Clients), 0, QStringLiteral("saves/s")};
     if (ids.isEmpty()) {
         figure.identical = false;
         return figure;

@@ -80,18 +80,25 @@ public:
     void siteFigures(const QString& smallLibrary);
 
     const QList<Figure>& figures() const { return m_figures; }
-    // Names every figure from now on with prefix ("server.").
-    void setPrefix(const QString& prefix) { m_prefix = prefix; }
-    void addFigures(const QList<Figure>& figures)
+    // Names every figure from now on with prefix ("server."), and holds the
+    // timed ones to a ratio of at most limit (none when 0).
+    void setPrefix(const QString& prefix, double limit = 0)
     {
-        for (const Figure& figure : figures)
-            add(figure);
+        m_prefix = prefix;
+        m_limit = limit;
     }
+    void addFigure(const Figure& figure) { add(figure); }
+    // Figures measured and printed by another run.
+    void keep(const QList<Figure>& figures) { m_figures += figures; }
 
 private:
     void add(Figure figure)
     {
         figure.name.prepend(m_prefix);
+        if (m_limit > 0 && figure.unit == QLatin1String("ms")) {
+            figure.target = Figure::Target::RatioAtMost;
+            figure.limit = m_limit;
+        }
         m_figures.append(figure);
         out() << figure.line() << Qt::endl;
     }
@@ -106,6 +113,7 @@ private:
     DB* m_db;
     QString m_file;
     QString m_prefix;
+    double m_limit = 0;
     QList<Figure> m_figures;
 };
 
@@ -528,6 +536,9 @@ bool ensureLibrary(const QString& path, quint64 seed, double scale, bool uniform
 
 } // namespace
 
+// Lists and loads on a server, against the raw rows from the same server.
+constexpr double ServerTarget = 3;
+
 // The list and load figures again on a server holding smallFile, against the
 // raw rows fetched from the same server, and the concurrent saves.
 void serverFigures(BenchRun& bench, const QString& cache, const QString& smallFile)
@@ -540,11 +551,11 @@ void serverFigures(BenchRun& bench, const QString& cache, const QString& smallFi
         return;
     }
     BenchRun onServer(&db, address);
-    onServer.setPrefix(QStringLiteral("server."));
+    onServer.setPrefix(QStringLiteral("server."), ServerTarget);
     onServer.listFigures();
     onServer.loadFigures();
-    onServer.addFigures({concurrentSavesFigure(address)});
-    bench.addFigures(onServer.figures());
+    onServer.addFigure(concurrentSavesFigure(address));
+    bench.keep(onServer.figures());
 }
 
 int main(int argc, char** argv)
