@@ -1,11 +1,16 @@
 #include "Catalogue.h"
+#include "CropAction.h"
 #include "DB.h"
+#include "Joint.h"
+#include "JointParam.h"
+#include "Link.h"
 #include "Manipulation.h"
 #include "ManipulationGraphView.h"
 #include "ManipulationItem.h"
 #include "ModelFixture.h"
 #include "MorphoGraphView.h"
 #include "Morphology.h"
+#include "MorphologyAction.h"
 #include "MorphologyFixture.h"
 #include "MorphologyView.h"
 #include "SceneImage.h"
@@ -14,12 +19,121 @@
 #include <QApplication>
 #include <QFile>
 #include <QGraphicsScene>
+#include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
+#include <QtMath>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 using namespace Tessora;
+
+namespace {
+
+// A pixel whose colour follows from the drawing rules: the scene point it
+// shows and the colour there (transparent for the background). tolerance is
+// how far each channel may stray; it is not 0 only where a gradient's
+// sampling or anti-aliasing asks for it. A broad spot lies inside an area
+// wide enough for JPEG's compression to keep its colour.
+struct Spot
+{
+    QPointF at;
+    QColor colour;
+    int tolerance = 0;
+    bool broad = false;
+};
+using Spots = QList<Spot>;
+
+// One feature of a picture: the centre of the pixels of one colour within
+// reach scene units of where it should be.
+struct Feature
+{
+    QPointF centre;
+    QColor colour;
+    double reach;
+};
+using Features = QList<Feature>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Spots)
+Q_DECLARE_METATYPE(Features)
+
+namespace {
+
+// Raster pictures have two pixels to the scene unit, y up, and are cropped
+// to the drawing. drawing is that extent in scene units with y up: its
+// top() is the lowest scene y, its bottom() the highest, which the first
+// row of the picture shows.
+constexpr double PixelsPerUnit = 2;
+
+QPointF pixelPoint(const QRectF& drawing, const QPointF& p)
+{
+    return {(p.x() - drawing.left()) * PixelsPerUnit, (drawing.bottom() - p.y()) * PixelsPerUnit};
+}
+
+QPoint pixelOf(const QRectF& drawing, const QPointF& p)
+{
+    const QPointF point = pixelPoint(drawing, p);
+    return {int(std::floor(point.x())), int(std::floor(point.y()))};
+}
+
+// A pixel as it looks on white paper, as JPEG, BMP and the PDF's raster show
+// the background.
+QColor onWhite(const QColor& colour)
+{
+    const double a = colour.alphaF();
+    const auto mix = [a](int c) { return qRound(c * a + 255 * (1 - a)); };
+    return QColor(mix(colour.red()), mix(colour.green()), mix(colour.blue()));
+}
+
+bool near(const QColor& a, const QColor& b, int tolerance)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance &&
+           qAbs(a.blue() - b.blue()) <= tolerance && qAbs(a.alpha() - b.alpha()) <= tolerance;
+}
+
+QString describe(const QColor& c)
+{
+    return QStringLiteral("(%1, %2, %3, %4)")
+        .arg(c.red())
+        .arg(c.green())
+        .arg(c.blue())
+        .arg(c.alpha());
+}
+
+// The part of a page that is not white paper.
+QImage paintedPart(const QImage& page)
+{
+    QRect painted;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (page.pixel(x, y) != qRgb(255, 255, 255))
+                painted |= QRect(x, y, 1, 1);
+    return page.copy(painted);
+}
+
+// The centre of the pixels within reach pixels of around that look like
+// colour on white (within a quarter of the scale either way); a null point
+// when there are none.
+QPointF centreOf(const QImage& image, const QPointF& around, const QColor& colour, double reach)
+{
+    QPointF sum;
+    int count = 0;
+    const QRect window = QRect(QPoint(int(around.x() - reach), int(around.y() - reach)),
+                               QPoint(int(around.x() + reach), int(around.y() + reach)))
+                             .intersected(image.rect());
+    for (int y = window.top(); y <= window.bottom(); ++y)
+        for (int x = window.left(); x <= window.right(); ++x)
+            if (near(onWhite(image.pixelColor(x, y)), colour, 64)) {
+                sum += QPointF(x + 0.5, y + 0.5);
+                ++count;
+            }
+    return count ? sum / count : QPointF();
+}
+
+} // namespace
 
 // render draws pictures the way the application draws them; the editor's own
 // scene, rendered in this process, is the reference.
@@ -34,6 +148,10 @@ private slots:
     void drawsGraphAsEditorShowsIt();
     void drawsCartoonAsDialogShowsIt();
     void drawsManipulationGraphAndProduct();
+    void picturesFollowTheDrawingRules_data();
+    void picturesFollowTheDrawingRules();
+    void captionsTakeTheirColours_data();
+    void captionsTakeTheirColours();
     void failuresSayWhyInOneLine_data();
     void failuresSayWhyInOneLine();
     void outputsNeverReplaceAnInput_data();
@@ -48,10 +166,15 @@ private slots:
     void svgTitleIsEscaped();
 
 private:
+    void saveHandWorkedElements(DB* db);
     QTemporaryDir m_dir;
     QString m_path;
     int m_id = 0;
     int m_manipulationId = 0;
+    // Small elements whose pictures are worked out by hand.
+    int m_graphId = 0;
+    int m_cartoonId = 0;
+    int m_cropId = 0;
     QImage m_reference;
     QImage m_cartoon;
 };
@@ -78,6 +201,8 @@ void RenderCommandTest::initTestCase()
     std::unique_ptr<Manipulation> manipulation(Test::everyKindManipulation(&db, "Graft"));
     m_manipulationId = manipulation->save(&db);
     QVERIFY(m_manipulationId > 0);
+    saveHandWorkedElements(&db);
+    QVERIFY(m_graphId > 0 && m_cartoonId > 0 && m_cropId > 0);
     // The command must manage without a display.
     qunsetenv("QT_QPA_PLATFORM");
     qunsetenv("DISPLAY");
@@ -153,6 +278,341 @@ void RenderCommandTest::drawsManipulationGraphAndProduct()
     QCOMPARE(QImage(graphFile), QImage(graphReference));
     QCOMPARE(QImage(productFile), QImage(productReference));
     QVERIFY(QImage(productFile) != QImage(graphFile));
+}
+
+namespace {
+
+constexpr int Salamander = 1;
+constexpr int UpperArm = 1;
+
+// The extents of the two graphs, worked out below.
+const QRectF MorphologyGraphDrawing(-56.5, -46.5, 113, 253);
+const QRectF ActionGraphDrawing(-22.5, -22.5, 45, 120);
+
+void setParams(Joint* joint, const QList<double>& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        joint->params()[i]->setValue(values[i]);
+}
+
+// An upper arm on the right side pointing straight up, 100 long, from the
+// first joint of the morphology to the second.
+Link* upperArm(Morphology* morphology, int bones, const QList<double>& fromParams,
+               const QList<double>& toParams)
+{
+    Joint* from = morphology->addJoint();
+    Joint* to = morphology->addJoint();
+    Link* link = morphology->addLink(Catalogue::linkType(UpperArm), from, to, 100, M_PI / 2, true,
+                                     false, false, bones);
+    setParams(from, fromParams);
+    setParams(to, toParams);
+    return link;
+}
+
+} // namespace
+
+// "Graph": the arm with its one bone, parameters 20, 30 and 40 at its
+// from-joint and 40 at the other, and a one-bone digit with Dist 0 and angle 0.
+// "Cartoon": the arm without bones, every joint parameter 20, and a nerve
+// whose root lies 10 to the right of the link's centre and one 30 below it.
+// "Crop": "Cartoon" cropped to the band from 40 below its centre upwards.
+void RenderCommandTest::saveHandWorkedElements(DB* db)
+{
+    Morphology graph(Catalogue::category(Salamander));
+    graph.setName("Graph");
+    upperArm(&graph, 1, {20, 30, 40}, {40, 40, 40})->addDigit(0, 0, 1);
+    m_graphId = graph.save(db);
+
+    auto* cartoon = new Morphology(Catalogue::category(Salamander));
+    cartoon->setName("Cartoon");
+    Link* arm = upperArm(cartoon, 0, {20, 20, 20}, {20, 20, 20});
+    arm->addNerve(10, 0);
+    arm->addNerve(30, 3 * M_PI / 2);
+    m_cartoonId = cartoon->save(db);
+
+    Manipulation crop(db, Catalogue::category(Salamander));
+    crop.setName("Crop");
+    static_cast<MorphologyAction*>(crop.rootAction())->setMorphology(cartoon);
+    CropAction* action = crop.addCropAction(crop.rootAction());
+    for (const QPointF& corner :
+         {QPointF(-50, -40), QPointF(50, -40), QPointF(50, 100), QPointF(-50, 100)})
+        action->addAreaPoint(corner);
+    m_cropId = crop.save(db);
+}
+
+// Each picture kind of a small element, worked out by hand from the drawing
+// rules; the same places in every raster format, and the PDF's raster shows
+// the feature in its place.
+void RenderCommandTest::picturesFollowTheDrawingRules_data()
+{
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QRectF>("drawing");
+    QTest::addColumn<Features>("features");
+    QTest::addColumn<Spots>("spots");
+    QTest::addColumn<QString>("suffix");
+    const QColor blue(0, 0, 255), darkBlue(0, 0, 128), red(255, 0, 0), green(0, 255, 0);
+    const QColor cyan(0, 255, 255), white(255, 255, 255), black(0, 0, 0), none(Qt::transparent);
+    struct Kind
+    {
+        const char* name;
+        QString element;
+        int id;
+        QString picture;
+        QRectF drawing;
+        Features features;
+        Spots spots;
+    };
+    const Kind kinds[] = {
+        // The editor places the from-joint at the origin and the to-joint
+        // Dist + 50 = 150 above it; the link's circle (radius 25, white, blue
+        // rim of width 1) sits halfway, drawn over a blue line (width 1) from
+        // disc rim to disc rim, which it hides at (0, 55) and (0, 95). Joint
+        // discs are blue, radius 6. With one link, lever i of a joint points
+        // (i + 1) quarter turns on from the link and its red disc (radius 5,
+        // pen 1) lies 11 + parameter i from the joint, at the end of a black
+        // line (width 1): from-joint levers at (-31, 0), (0, -41), (51, 0),
+        // to-joint levers at (51, 150), (0, 201), (-51, 150). The levers'
+        // discs bound the drawing: x from -56.5 to 56.5, y from -46.5 to
+        // 206.5. A digit with Dist 0 hangs 35 below its link's centre
+        // whatever its angle: a cyan disc of radius 10 at (0, 40), over the
+        // link's line. Pixels on lines and rims lie wholly within them.
+        {"morphology graph",
+         "morphology",
+         m_graphId,
+         "graph",
+         MorphologyGraphDrawing,
+         {{{-31, 0}, red, 8}, {{0, 201}, red, 8}},
+         {{{0, 0}, blue, 0, true},
+          {{0, 150}, blue, 0, true},
+          {{-31, 0}, red, 0, true},
+          {{0, -41}, red},
+          {{51, 0}, red},
+          {{51, 150}, red},
+          {{0, 201}, red},
+          {{-51, 150}, red, 0, true},
+          {{28, 0}, black},
+          {{0, 20}, blue},
+          {{0, 55}, white, 0, true},
+          {{0, 95}, white, 0, true},
+          {{24.75, 75.25}, blue},
+          {{-6.5, 40}, cyan},
+          {{6.5, 40}, cyan},
+          {{-40, 100}, none, 0, true}}},
+        // The cartoon's outline: straight sides 20 either side of the link
+        // (parameters 0 and 2), round tips 20 beyond each joint (parameter
+        // 1), so x from -20 to 20 and y from -70 to 70 about the link's
+        // centre; the cartoon's extent is that of its tissues. The tissue's
+        // gradient runs from the upper arm's core (255, 0, 0) at the centre
+        // to its edge colour (255, 200, 200) at radius 20 + 0.3 * 100 = 50:
+        // (255, 100, 100) at radius 25, (255, 180, 180) at 45, the edge
+        // colour beyond 50. (19, 68) lies outside the round tip. The nerves
+        // without branches are green discs of radius 4, at (10, 0) and
+        // (0, -30).
+        {"morphology cartoon",
+         "morphology",
+         m_cartoonId,
+         "cartoon",
+         QRectF(-20, -70, 40, 140),
+         {{{10, 0}, green, 6}, {{0, -30}, green, 6}},
+         {{{10, 0}, green},
+          {{0, 0}, red, 3, true},
+          {{0, 25}, QColor(255, 100, 100), 3, true},
+          {{-15, -20}, QColor(255, 100, 100), 3, true},
+          {{0, -45}, QColor(255, 180, 180), 3, true},
+          {{0, 60}, QColor(255, 200, 200), 3, true},
+          {{19, 68}, none}}},
+        // The crop is the root, at the origin, with a red rim; its input,
+        // the selector, 75 further along y with a dark blue rim; both white
+        // discs of radius 22 whose rims (width 1) bound the drawing 22.5
+        // round them. The black edge (width 1) between them passes under
+        // the nodes, which hide it at (0, 17) and (0, 58).
+        {"manipulation graph",
+         "manipulation",
+         m_cropId,
+         "graph",
+         ActionGraphDrawing,
+         {{{0, 0}, red, 26}, {{0, 75}, darkBlue, 26}},
+         {{{21.75, 0.25}, red},
+          {{-21.75, -0.25}, red},
+          {{21.75, 75.25}, darkBlue},
+          {{-21.75, 74.75}, darkBlue},
+          {{0, 17}, white, 0, true},
+          {{0, 58}, white, 0, true},
+          {{0, 37.5}, black},
+          {{-15, 37.5}, none}}},
+        // The cartoon above, kept from y = -40 up. The crop keeps what lies in
+        // the cartoon's shape, its outline widened by the black pen (width
+        // 2), so the outline's outer half shows beyond the tissue: the
+        // picture reaches from x -21 to 21 and up to 71. At (0, -39), radius
+        // 39 of the gradient: (255, 156, 156).
+        {"manipulation product",
+         "manipulation",
+         m_cropId,
+         "product",
+         QRectF(-21, -40, 42, 111),
+         {{{10, 0}, green, 6}, {{0, -30}, green, 6}},
+         {{{10, 0}, green},
+          {{0, 25}, QColor(255, 100, 100), 3, true},
+          {{0, 60}, QColor(255, 200, 200), 3, true},
+          {{0, -39}, QColor(255, 156, 156), 3},
+          {{20.75, 25}, black},
+          {{-20.75, 25}, black},
+          {{0.25, 70.25}, black},
+          {{19, 68}, none}}},
+    };
+    for (const char* suffix : {"png", "jpg", "bmp", "pdf"})
+        for (const Kind& kind : kinds)
+            QTest::addRow("%s, %s", kind.name, suffix)
+                << kind.element << kind.id << kind.picture << kind.drawing << kind.features
+                << kind.spots << QString::fromLatin1(suffix);
+}
+
+void RenderCommandTest::picturesFollowTheDrawingRules()
+{
+    QFETCH(QString, element);
+    QFETCH(int, id);
+    QFETCH(QString, picture);
+    QFETCH(QRectF, drawing);
+    QFETCH(Features, features);
+    QFETCH(Spots, spots);
+    QFETCH(QString, suffix);
+    const QString out =
+        m_dir.filePath(QStringLiteral("rules-%1-%2.%3").arg(element, picture, suffix));
+    QString err;
+    QCOMPARE(
+        Test::runCli({"render", m_path, "--" + element, QString::number(id), "--" + picture, out},
+                     nullptr, &err),
+        0);
+    QCOMPARE(err, QString());
+    QImage image;
+    if (suffix == "pdf") {
+        const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
+        if (pdftoppm.isEmpty())
+            QSKIP("pdftoppm (poppler-utils) is missing: the PDF cannot be rasterised");
+        QCOMPARE(Test::runProgram(pdftoppm, {"-r", "144", "-png", "-singlefile", out, out}), 0);
+        image = paintedPart(QImage(out + ".png"));
+    } else {
+        image = QImage(out);
+    }
+    image.convertTo(QImage::Format_ARGB32);
+    // A PDF page frames the drawing a little differently: it shows the
+    // cartoon's outline whole where the raster ends at the tissues, and
+    // leaves out the outer half of the graphs' outermost rims; up to a unit
+    // each way, and a pixel of anti-aliasing.
+    const QSize size = (drawing.size() * PixelsPerUnit).toSize();
+    const int slack = suffix == "pdf" ? 5 : 0;
+    QVERIFY2(qAbs(image.width() - size.width()) <= slack &&
+                 qAbs(image.height() - size.height()) <= slack,
+             qPrintable(QStringLiteral("%1 x %2").arg(image.width()).arg(image.height())));
+    // The PDF's features must lie where the first one puts them; a ring
+    // whose outer rim the page cuts (above) moves by up to a pixel.
+    QPointF first;
+    for (qsizetype i = 0; suffix != "jpg" && i < features.size(); ++i) {
+        const Feature& feature = features.at(i);
+        QPointF wanted = pixelPoint(drawing, feature.centre);
+        if (suffix == "pdf" && i > 0)
+            wanted += first - pixelPoint(drawing, features.first().centre);
+        const QPointF found =
+            centreOf(image, wanted, feature.colour, feature.reach * PixelsPerUnit);
+        if (i == 0)
+            first = found;
+        const double limit = suffix != "pdf" ? 1 : i == 0 ? 3 : 2.5;
+        QVERIFY2(QLineF(found, wanted).length() <= limit,
+                 qPrintable(QStringLiteral("feature %1 found at (%2, %3), wanted (%4, %5)")
+                                .arg(i)
+                                .arg(found.x())
+                                .arg(found.y())
+                                .arg(wanted.x())
+                                .arg(wanted.y())));
+    }
+    if (suffix == "pdf")
+        return;
+    for (const Spot& spot : spots) {
+        // JPEG's compression blurs colour across small features, and shifts
+        // it a little (up to 17 here) even inside broad ones.
+        if (suffix == "jpg" && !spot.broad)
+            continue;
+        const QColor expected = suffix == "png" ? spot.colour : onWhite(spot.colour);
+        const int tolerance = suffix == "jpg" ? 24 : spot.tolerance;
+        const QColor actual = image.pixelColor(pixelOf(drawing, spot.at));
+        QVERIFY2(near(actual, expected, tolerance),
+                 qPrintable(QStringLiteral("at (%1, %2): %3, wanted %4")
+                                .arg(spot.at.x())
+                                .arg(spot.at.y())
+                                .arg(describe(actual), describe(expected))));
+    }
+}
+
+// Captions are anti-aliased: every pixel of the area is a mix of its ground
+// and the caption's ink, and the strokes hold pixels of the ink itself.
+void RenderCommandTest::captionsTakeTheirColours_data()
+{
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QRectF>("drawing");
+    QTest::addColumn<QRectF>("area");
+    QTest::addColumn<QColor>("ground");
+    QTest::addColumn<QColor>("ink");
+    const QColor white(255, 255, 255), black(0, 0, 0);
+    // Each area lies inside its disc's rim. A link on the right side is
+    // captioned in dark green.
+    QTest::newRow("link") << "morphology" << m_graphId << MorphologyGraphDrawing
+                          << QRectF(-16, 59, 32, 32) << white << QColor(0, 128, 0);
+    // A digit that is not reversed: black on cyan.
+    QTest::newRow("digit") << "morphology" << m_graphId << MorphologyGraphDrawing
+                           << QRectF(-5, 34, 10, 12) << QColor(0, 255, 255) << black;
+    // Action nodes: black on white ("Crop" at the root, "Morph" above it).
+    QTest::newRow("crop") << "manipulation" << m_cropId << ActionGraphDrawing
+                          << QRectF(-17, -9, 34, 18) << white << black;
+    QTest::newRow("selector") << "manipulation" << m_cropId << ActionGraphDrawing
+                              << QRectF(-17, 66, 34, 18) << white << black;
+}
+
+void RenderCommandTest::captionsTakeTheirColours()
+{
+    QFETCH(QString, element);
+    QFETCH(int, id);
+    QFETCH(QRectF, drawing);
+    QFETCH(QRectF, area);
+    QFETCH(QColor, ground);
+    QFETCH(QColor, ink);
+    const QString out =
+        m_dir.filePath(QStringLiteral("caption-%1.png").arg(QTest::currentDataTag()));
+    QCOMPARE(Test::runCli({"render", m_path, "--" + element, QString::number(id), "--graph", out}),
+             0);
+    const QImage image(out);
+    const QRect pixels(pixelOf(drawing, area.bottomLeft()), pixelOf(drawing, area.topRight()));
+    QVERIFY(image.rect().contains(pixels));
+    const int groundRgb[3] = {ground.red(), ground.green(), ground.blue()};
+    const int inkRgb[3] = {ink.red(), ink.green(), ink.blue()};
+    double strongest = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            QCOMPARE(c.alpha(), 255);
+            const int rgb[3] = {c.red(), c.green(), c.blue()};
+            // How much ink each channel shows; channels where ink and ground
+            // agree must keep their value.
+            std::optional<double> share;
+            for (int i = 0; i < 3; ++i) {
+                const int span = inkRgb[i] - groundRgb[i];
+                if (span == 0) {
+                    QVERIFY2(
+                        qAbs(rgb[i] - groundRgb[i]) <= 2,
+                        qPrintable(QStringLiteral("(%1, %2): %3").arg(x).arg(y).arg(describe(c))));
+                    continue;
+                }
+                const double channelShare = double(rgb[i] - groundRgb[i]) / span;
+                if (!share)
+                    share = channelShare;
+                QVERIFY2(qAbs(channelShare - *share) <= 0.05,
+                         qPrintable(QStringLiteral("(%1, %2): %3").arg(x).arg(y).arg(describe(c))));
+            }
+            strongest = qMax(strongest, share.value_or(0));
+        }
+    QVERIFY2(strongest >= 0.95, qPrintable(QString::number(strongest)));
 }
 
 void RenderCommandTest::failuresSayWhyInOneLine_data()
