@@ -9,6 +9,17 @@ LibraryWatcher::LibraryWatcher(DB* db, QObject* parent) : QObject(parent), m_db(
     m_coalesce.setSingleShot(true);
     m_coalesce.setInterval(CoalesceMs);
     connect(&m_coalesce, &QTimer::timeout, this, &LibraryWatcher::changed);
+    // A connection made again after it was lost listens to nothing, and
+    // what others saved meanwhile went unheard.
+    m_db->setReconnected([this] {
+        watch();
+        emit changed();
+    });
+}
+
+LibraryWatcher::~LibraryWatcher()
+{
+    m_db->setReconnected({});
 }
 
 void LibraryWatcher::watch()

@@ -21,6 +21,7 @@ public:
     static constexpr int CoalesceMs = 200;
 
     LibraryWatcher(DB* db, QObject* parent);
+    ~LibraryWatcher() override;
 
     // After a library was opened on the connection: start watching it.
     void watch();

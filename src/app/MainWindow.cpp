@@ -56,6 +56,8 @@ MainWindow::~MainWindow()
     writeSettings();
     Catalogue::clearCatalogue();
     m_fileCommands->closeDB();
+    // The watcher stops listening on the connection before it goes.
+    delete m_watcher;
     delete m_db;
 }
 

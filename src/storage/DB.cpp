@@ -350,7 +350,11 @@ bool DB::reconnect()
 {
     const QString location = m_location;
     const bool readOnly = m_readOnly;
-    return (readOnly ? openReadOnly(location) : open(location)) == Opened;
+    if ((readOnly ? openReadOnly(location) : open(location)) != Opened)
+        return false;
+    if (m_reconnected)
+        m_reconnected();
+    return true;
 }
 
 bool DB::changedElsewhere()

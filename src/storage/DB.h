@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 class QSqlQuery;
 class QSqlQueryModel;
@@ -85,6 +86,12 @@ public:
     // its connection was lost; whatever the lost connection had not
     // committed is gone.
     bool reconnect();
+    // Called after reconnect() made the connection again: whoever listened on
+    // the lost one must listen anew.
+    void setReconnected(std::function<void()> reconnected)
+    {
+        m_reconnected = std::move(reconnected);
+    }
     // Whether another connection has committed to the library since the last
     // call (the first call only starts watching). On a server the channel
     // ChangesChannel tells this sooner; see subscribeToChanges().
@@ -242,6 +249,7 @@ private:
     Engine m_engine = Engine::SQLite;
     QString m_password;
     bool m_readOnly = false;
+    std::function<void()> m_reconnected;
     qlonglong m_dataVersion = -1;
     int m_depth = 0;
     bool m_rollbackMark = false;

@@ -412,6 +412,20 @@ private Q_SLOTS:
         QCOMPARE(currentName(view), "C");
     }
 
+    // A connection made again after it was lost (as a failed save does)
+    // listens again: others' saves still show up by themselves.
+    void reconnectedWindowHearsOthersAgain()
+    {
+        if (!Test::onServer())
+            QSKIP("a server's");
+        const QString library = libraryWithTreatments();
+        Window window = startWindow(library);
+        DataTableView* view = treatments(*window)->view();
+        QVERIFY(window->db()->reconnect());
+        QVERIFY(saveTreatmentElsewhere(library, "A"));
+        QTRY_COMPARE_WITH_TIMEOUT(Test::shownRows(view), QStringList({"A", "B", "C"}), 3000);
+    }
+
     // A burst of announcements is one refresh; the connection's own commits
     // are none.
     void announcementsAreCoalesced()
