@@ -5,6 +5,7 @@
 #include "Prompt.h"
 
 #include <QCoreApplication>
+#include <QSettings>
 
 namespace Tessora {
 
@@ -16,12 +17,21 @@ Category* CategoryPrompt::ask(QWidget* parent)
     QStringList names;
     for (const Category* category : categories)
         names.append(category->name());
+    // Someone who works on one animal usually adds several of its elements
+    // in a row: the prompt starts at the category chosen last.
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("CategoryPrompt"));
+    const QString last = settings.value(QStringLiteral("lastCategory")).toString();
     bool ok = false;
     const QString chosen = Prompt::instance()->item(
         parent, QCoreApplication::translate("Tessora::CategoryPrompt", "Select category"),
-        QCoreApplication::translate("Tessora::CategoryPrompt", "Category:"), names, 0, &ok);
+        QCoreApplication::translate("Tessora::CategoryPrompt", "Category:"), names,
+        int(qMax<qsizetype>(0, names.indexOf(last))), &ok);
     const qsizetype index = names.indexOf(chosen);
-    return ok && index >= 0 ? categories.at(index) : nullptr;
+    if (!ok || index < 0)
+        return nullptr;
+    settings.setValue(QStringLiteral("lastCategory"), chosen);
+    return categories.at(index);
 }
 
 } // namespace Tessora

@@ -12,8 +12,8 @@ class CategoryPrompt
 public:
     CategoryPrompt() = delete;
 
-    // One of the open library's categories, in name order; null when
-    // cancelled.
+    // One of the open library's categories, in name order, starting at the
+    // one chosen last (kept in the settings); null when cancelled.
     static Category* ask(QWidget* parent);
 };
 

@@ -50,6 +50,9 @@ QComboBox* listBox(QSqlQueryModel* model, int column)
     }
     box->setMinimumContentsLength(5);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // A narrow box cuts long entries (a publication's authors and title): the
+    // tooltip shows the whole.
+    QObject::connect(box, &QComboBox::currentTextChanged, box, &QWidget::setToolTip);
     return box;
 }
 

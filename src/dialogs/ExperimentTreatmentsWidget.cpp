@@ -1,9 +1,9 @@
 #include "ExperimentTreatmentsWidget.h"
 
 #include "DB.h"
-#include "FormSaver.h"
 #include "Experiment.h"
 #include "ExperimentTreatment.h"
+#include "FormSaver.h"
 #include "Prompt.h"
 #include "Treatment.h"
 #include "UniqueNamePrompt.h"
@@ -45,8 +45,10 @@ ExperimentTreatmentsWidget::ExperimentTreatmentsWidget(Experiment* experiment, D
     m_table->setSortingEnabled(true);
     m_table->resizeColumnsToContents();
     m_table->setColumnWidth(0, 250);
-    m_table->setColumnWidth(StartColumn, 50);
-    m_table->setColumnWidth(EndColumn, 50);
+    // Narrow columns for the days, but never narrower than their titles.
+    for (const int column : {StartColumn, EndColumn})
+        m_table->setColumnWidth(column,
+                                qMax(50, m_table->horizontalHeader()->sectionSizeHint(column)));
     m_table->setMinimumSize(50, 100);
 
     auto* buttons = new QVBoxLayout;

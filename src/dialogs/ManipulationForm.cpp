@@ -68,7 +68,8 @@ ManipulationForm::ManipulationForm(Manipulation* manipulation, DB* db, QWidget* 
     m_splitter->setOpaqueResize(false);
     m_splitter->addWidget(graphSide);
     m_splitter->addWidget(createPanes());
-    m_splitter->setSizes({100, 100});
+    m_splitter->setStretchFactor(0, 2);
+    m_splitter->setStretchFactor(1, 3);
 
     auto* buttons =
         new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal);
@@ -97,12 +98,17 @@ ManipulationForm::ManipulationForm(Manipulation* manipulation, DB* db, QWidget* 
     for (const Pane& pane : std::as_const(m_panes))
         pane.widget->setVisible(!pane.kind);
     m_view->setManipulation(m_manipulation);
-    DialogGeometry::restore(this, SettingsGroup, size());
+    // The action tree needs room to branch: two fifths of the width, shared
+    // as the dialog grows, unless the user set the shares before.
+    layout->activate();
+    const int width = m_splitter->width();
+    m_splitter->setSizes({width * 2 / 5, width - width * 2 / 5});
+    DialogGeometry::restore(this, SettingsGroup, size(), m_splitter);
 }
 
 ManipulationForm::~ManipulationForm()
 {
-    DialogGeometry::save(this, SettingsGroup);
+    DialogGeometry::save(this, SettingsGroup, m_splitter);
     // The designers show actions that the undo history may hold alone.
     m_graphView->disconnect(this);
     // A dialog destroyed while shown hides in QDialog's destructor, after this

@@ -10,7 +10,6 @@
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
-#include <QSettings>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -92,20 +91,12 @@ QToolButton* MorphologyForm::redoButton() const
 
 void MorphologyForm::readSettings()
 {
-    DialogGeometry::restore(this, SettingsGroup, size());
-    QSettings settings;
-    settings.beginGroup(QLatin1String(SettingsGroup));
-    const QByteArray splitter = settings.value(QStringLiteral("splitter")).toByteArray();
-    if (!splitter.isEmpty())
-        m_splitter->restoreState(splitter);
+    DialogGeometry::restore(this, SettingsGroup, size(), m_splitter);
 }
 
 void MorphologyForm::writeSettings()
 {
-    DialogGeometry::save(this, SettingsGroup);
-    QSettings settings;
-    settings.beginGroup(QLatin1String(SettingsGroup));
-    settings.setValue(QStringLiteral("splitter"), m_splitter->saveState());
+    DialogGeometry::save(this, SettingsGroup, m_splitter);
 }
 
 void MorphologyForm::reject()

@@ -69,7 +69,7 @@ QString actionCaption(ManipulationAction::Kind kind)
     case Kind::Morphology:
         return QStringLiteral("Morph");
     case Kind::Remove:
-        return QStringLiteral("Remov");
+        return QStringLiteral("Remove");
     case Kind::Crop:
         return QStringLiteral("Crop");
     case Kind::Join:
@@ -77,7 +77,7 @@ QString actionCaption(ManipulationAction::Kind kind)
     case Kind::Irradiation:
         return QStringLiteral("Irrad");
     case Kind::Reverse:
-        return QStringLiteral("Revers");
+        return QStringLiteral("Reverse");
     case Kind::Relocate:
         return QStringLiteral("Reloc");
     }

@@ -8,13 +8,16 @@
 #include "ManipulationItem.h"
 #include "PieceCopyItem.h"
 #include "ProductGeometry.h"
+#include "Prompt.h"
 #include "RelocateAction.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QGraphicsItemGroup>
 #include <QGraphicsPathItem>
 #include <QGraphicsPolygonItem>
 #include <QGraphicsScene>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPen>
 #include <QtMath>
@@ -90,6 +93,9 @@ AreaDesigner::AreaDesigner(Kind kind, QWidget* parent, const CartoonBuilder& car
         m_outline->setZValue(1);
     }
 
+    // The pointer shows where a turn of the graft can start.
+    if (m_style.kind == Kind::Relocate)
+        viewport()->setMouseTracking(true);
     createActions();
     connect(scene(), &QGraphicsScene::selectionChanged, this, &AreaDesigner::updateActions);
     updateActions();
@@ -129,9 +135,12 @@ void AreaDesigner::createActions()
                                      &AreaDesigner::removeSelectedPoints);
     m_removePointsAction = makeAction(m_style.removePointsCaption, m_style.removePointsShortcut,
                                       "bullet_delete", &AreaDesigner::removeSelectedPoints);
-    if (m_style.kind == Kind::Relocate)
+    if (m_style.kind == Kind::Relocate) {
         m_reverseGraftAction = makeAction(QT_TR_NOOP("Reverse graft"), "Ctrl+G", "arrow_undo",
                                           &AreaDesigner::reverseGraft);
+        m_rotateGraftAction = makeAction(QT_TR_NOOP("Rotate graft..."), "Ctrl+T",
+                                         "arrow_rotate_clockwise", &AreaDesigner::rotateGraft);
+    }
 }
 
 QPolygonF AreaDesigner::outline() const
@@ -280,7 +289,7 @@ void AreaDesigner::updateActions()
     for (QAction* action : actions())
         removeAction(action);
     if (m_reverseGraftAction)
-        addAction(m_reverseGraftAction);
+        addActions({m_reverseGraftAction, m_rotateGraftAction});
     const qsizetype selected = selectedHandles().size();
     if (selected == 0)
         addAction(m_handles.isEmpty() ? m_squareAction : saveImageAction());
@@ -320,11 +329,59 @@ void AreaDesigner::removeSelectedPoints()
 
 void AreaDesigner::reverseGraft()
 {
-    if (!relocate())
+    RelocateAction* graftOf = relocate();
+    if (!graftOf || !m_graftGroup)
         return;
-    m_edits->reverseGraft(relocate());
+    m_edits->reverseGraft(graftOf,
+                          vectKeepingCentre(m_graftGroup->rotation(), !graftOf->reversed()));
     redrawArea();
     emit areaChanged();
+}
+
+void AreaDesigner::rotateGraft()
+{
+    if (!relocate() || !m_graftGroup)
+        return;
+    const QString title = tr("Rotate graft");
+    const QString current = QString::number(m_graftGroup->rotation(), 'f', 1);
+    bool ok = false;
+    const QString answer = Prompt::instance()->text(
+        this, title, tr("Angle in degrees, counter-clockwise:"), current, &ok);
+    if (!ok || answer.trimmed() == current)
+        return;
+    bool isNumber = false;
+    double degrees = QLocale().toDouble(answer.trimmed(), &isNumber);
+    if (!isNumber)
+        degrees = answer.trimmed().toDouble(&isNumber);
+    if (!isNumber || !std::isfinite(degrees)) {
+        Prompt::instance()->message(this, Prompt::Icon::Warning, title,
+                                    tr("\"%1\" is not an angle in degrees.").arg(answer),
+                                    QMessageBox::Ok);
+        return;
+    }
+    turnGraftTo(degrees);
+}
+
+QPointF AreaDesigner::graftCentre() const
+{
+    return m_graftClip->boundingRect().center();
+}
+
+QPointF AreaDesigner::vectKeepingCentre(double rotationDegrees, bool reversed) const
+{
+    const RelocateAction* graftOf = relocate();
+    const GraftPlacement from{m_graftGroup->pos(), qDegreesToRadians(m_graftGroup->rotation()),
+                              graftOf->reversed()};
+    const GraftPlacement to{QPointF(), qDegreesToRadians(rotationDegrees), reversed};
+    // The rectangle the graft was mirrored about when its group was made.
+    return Tessora::vectKeepingCentre(from, to, m_graftGroup->boundingRect(), graftCentre());
+}
+
+void AreaDesigner::turnGraftTo(double rotationDegrees)
+{
+    m_graftGroup->setPos(vectKeepingCentre(rotationDegrees, relocate()->reversed()));
+    m_graftGroup->setRotation(rotationDegrees);
+    graftMoved();
 }
 
 void AreaDesigner::pointDragged(ActionAreaPoint* point, const QPointF& position)
@@ -365,7 +422,25 @@ bool AreaDesigner::isOverHandle(const QPoint& viewPos) const
 
 double AreaDesigner::angleFromGraft(const QPointF& scenePos) const
 {
-    return angleAround(m_graftGroup->pos(), scenePos);
+    return angleAround(m_graftGroup->mapToScene(graftCentre()), scenePos);
+}
+
+bool AreaDesigner::canTurnFrom(const QPoint& viewPos) const
+{
+    return m_graftGroup && !isOverHandle(viewPos) && !isOverGraft(viewPos) &&
+           scene()->selectedItems().isEmpty();
+}
+
+void AreaDesigner::showCursorFor(const QPoint& viewPos)
+{
+    if (canTurnFrom(viewPos))
+        viewport()->setCursor(QCursor(
+            QPixmap(QStringLiteral(":/Images/famfamfam_silk_icons/arrow_rotate_clockwise.png")), 8,
+            8));
+    else if (m_graftGroup && !isOverHandle(viewPos) && isOverGraft(viewPos))
+        viewport()->setCursor(Qt::OpenHandCursor);
+    else
+        viewport()->unsetCursor();
 }
 
 // A turn of the graft starts from a press beside it and the handles while
@@ -376,12 +451,11 @@ void AreaDesigner::mousePressEvent(QMouseEvent* event)
     if (m_graftGroup && event->button() == Qt::LeftButton) {
         // A press on a handle drags its vertex, whatever lies around it.
         const QPoint at = event->position().toPoint();
-        const bool overHandle = isOverHandle(at);
-        if (!overHandle && isOverGraft(at))
+        if (canTurnFrom(at))
+            m_rotationStart = angleFromGraft(mapToScene(at));
+        else if (!isOverHandle(at) && isOverGraft(at))
             // Dragging the graft must not drag selected handles along.
             scene()->clearSelection();
-        else if (!overHandle && scene()->selectedItems().isEmpty())
-            m_rotationStart = angleFromGraft(mapToScene(at));
     }
     ZoomGraphicsView::mousePressEvent(event);
 }
@@ -397,6 +471,8 @@ void AreaDesigner::mouseReleaseEvent(QMouseEvent* event)
 void AreaDesigner::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_rotationStart < 0 || !m_graftGroup) {
+        if (event->buttons() == Qt::NoButton)
+            showCursorFor(event->position().toPoint());
         ZoomGraphicsView::mouseMoveEvent(event);
         graftMoved();
         return;
@@ -405,9 +481,8 @@ void AreaDesigner::mouseMoveEvent(QMouseEvent* event)
     // way keeps it following the mouse.
     const double angle = angleFromGraft(mapToScene(event->position().toPoint()));
     const double turn = turnDegrees(m_rotationStart, angle);
-    m_graftGroup->setRotation(m_graftGroup->rotation() + (relocate()->reversed() ? -turn : turn));
+    turnGraftTo(m_graftGroup->rotation() + (relocate()->reversed() ? -turn : turn));
     m_rotationStart = angle;
-    graftMoved();
 }
 
 } // namespace Tessora

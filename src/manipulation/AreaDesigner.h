@@ -71,6 +71,8 @@ private slots:
     void addPoint();
     void removeSelectedPoints();
     void reverseGraft();
+    // Asks the graft's angle and turns it there about its centre.
+    void rotateGraft();
     void pointDragged(Tessora::ActionAreaPoint* point, const QPointF& position);
 
 protected:
@@ -90,7 +92,16 @@ private:
     QList<AreaPoint*> selectedHandles() const;
     bool isOverGraft(const QPoint& viewPos) const;
     bool isOverHandle(const QPoint& viewPos) const;
+    // Whether a left press at viewPos would start a turn of the graft: on the
+    // empty background, with nothing selected.
+    bool canTurnFrom(const QPoint& viewPos) const;
+    void showCursorFor(const QPoint& viewPos);
     double angleFromGraft(const QPointF& scenePos) const;
+    // The graft turns and flips about its centre: the middle of the cut area
+    // it holds, wherever the placement puts it.
+    QPointF graftCentre() const;
+    QPointF vectKeepingCentre(double rotationDegrees, bool reversed) const;
+    void turnGraftTo(double rotationDegrees);
 
     const AreaDesignerStyle& m_style;
     CartoonBuilder m_cartoons;
@@ -103,6 +114,7 @@ private:
     QAction* m_removePointAction;
     QAction* m_removePointsAction;
     QAction* m_reverseGraftAction = nullptr;
+    QAction* m_rotateGraftAction = nullptr;
 
     // The input piece, built once: shown directly, and for a relocate held in
     // a scene of its own and drawn as the piece and again as the graft.

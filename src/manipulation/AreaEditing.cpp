@@ -48,9 +48,10 @@ void placeGraft(RelocateAction* relocate, const QPointF& position, double rotati
     relocate->setRot(qDegreesToRadians(rotationDegrees));
 }
 
-void reverseGraft(RelocateAction* relocate)
+void reverseGraft(RelocateAction* relocate, const QPointF& position)
 {
     relocate->setReversed(!relocate->reversed());
+    relocate->setVect(position);
 }
 
 void placeJoin(JoinAction* join, const QPointF& position, double rotationDegrees)

@@ -33,8 +33,9 @@ void movePoint(ActionAreaPoint* point, const QPointF& position);
 
 // Places the graft at position, turned by rotation degrees.
 void placeGraft(RelocateAction* relocate, const QPointF& position, double rotationDegrees);
-// Mirrors the graft, or takes the mirror back.
-void reverseGraft(RelocateAction* relocate);
+// Mirrors the graft, or takes the mirror back, and moves it to position (where
+// its centre stays put, see vectKeepingCentre).
+void reverseGraft(RelocateAction* relocate, const QPointF& position);
 // Places the second piece of a join at position, turned by rotation degrees.
 void placeJoin(JoinAction* join, const QPointF& position, double rotationDegrees);
 

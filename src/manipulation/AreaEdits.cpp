@@ -30,9 +30,9 @@ void AreaEdits::placeGraft(RelocateAction* relocate, const QPointF& position,
     Tessora::placeGraft(relocate, position, rotationDegrees);
 }
 
-void AreaEdits::reverseGraft(RelocateAction* relocate)
+void AreaEdits::reverseGraft(RelocateAction* relocate, const QPointF& position)
 {
-    Tessora::reverseGraft(relocate);
+    Tessora::reverseGraft(relocate, position);
 }
 
 void AreaEdits::placeJoin(JoinAction* join, const QPointF& position, double rotationDegrees)

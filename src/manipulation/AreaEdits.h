@@ -28,7 +28,7 @@ public:
     // Called for every step of a graft's drag or turn.
     virtual void placeGraft(RelocateAction* relocate, const QPointF& position,
                             double rotationDegrees);
-    virtual void reverseGraft(RelocateAction* relocate);
+    virtual void reverseGraft(RelocateAction* relocate, const QPointF& position);
     // Called for every step of a drag or turn of a join's second piece.
     virtual void placeJoin(JoinAction* join, const QPointF& position, double rotationDegrees);
 };

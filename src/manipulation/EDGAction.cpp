@@ -2,6 +2,7 @@
 
 #include "PictureFont.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
@@ -43,9 +44,26 @@ void EDGAction::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
         painter->setPen(QPen(m_outlineColor, 1));
     painter->setBrush(m_fillColor);
     painter->drawEllipse(CircleRect);
-    painter->setFont(pictureFont(13));
+    painter->setFont(captionFont(m_label));
     painter->setPen(m_labelColor);
     painter->drawText(TextRect, Qt::AlignCenter, m_label);
+}
+
+QFont EDGAction::captionFont(const QString& label)
+{
+    constexpr int UsualPixels = 13;
+    constexpr int SmallestPixels = 6;
+    for (int pixels = UsualPixels; pixels > SmallestPixels; --pixels) {
+        const QFont font = pictureFont(pixels);
+        if (QFontMetricsF(font).horizontalAdvance(label) <= captionWidth())
+            return font;
+    }
+    return pictureFont(SmallestPixels);
+}
+
+qreal EDGAction::captionWidth()
+{
+    return TextRect.width();
 }
 
 void EDGAction::setLabel(const QString& label)

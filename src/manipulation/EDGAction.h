@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QGraphicsItem>
 #include <QString>
 
@@ -32,6 +33,12 @@ public:
     void setLabel(const QString& label);
     QColor outlineColor() const { return m_outlineColor; }
     void setOutlineColor(const QColor& color);
+
+    // The font a caption is drawn in: the usual size, smaller where the caption
+    // would not fit inside the circle otherwise.
+    static QFont captionFont(const QString& label);
+    // How wide a caption may be.
+    static qreal captionWidth();
 
 protected:
     // A press neither drags nor selects: the release selects the node.

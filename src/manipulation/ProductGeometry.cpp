@@ -27,6 +27,22 @@ QTransform placementTransform(const QPointF& vect, double rot)
     return QTransform::fromTranslate(vect.x(), vect.y()).rotateRadians(rot);
 }
 
+QPointF placedGraftPoint(const GraftPlacement& placement, const QRectF& mirrorRect,
+                         const QPointF& point)
+{
+    const QPointF turned = QTransform().rotateRadians(placement.rot).map(point);
+    const QPointF mirrored = placement.reversed ? mirrorTransform(mirrorRect).map(turned) : turned;
+    return mirrored + placement.vect;
+}
+
+QPointF vectKeepingCentre(const GraftPlacement& from, const GraftPlacement& to,
+                          const QRectF& mirrorRect, const QPointF& centre)
+{
+    const GraftPlacement unmoved{QPointF(), to.rot, to.reversed};
+    return placedGraftPoint(from, mirrorRect, centre) -
+           placedGraftPoint(unmoved, mirrorRect, centre);
+}
+
 QPolygonF veilPolygon(VeilShape shape, const QRectF& pieceRect, const QPolygonF& area)
 {
     if (shape == VeilShape::Polygon)

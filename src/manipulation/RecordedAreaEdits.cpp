@@ -48,9 +48,9 @@ void RecordedAreaEdits::placeGraft(RelocateAction* relocate, const QPointF& posi
     m_record(text(QT_TRANSLATE_NOOP("Tessora::RecordedAreaEdits", "Place graft")), true);
 }
 
-void RecordedAreaEdits::reverseGraft(RelocateAction* relocate)
+void RecordedAreaEdits::reverseGraft(RelocateAction* relocate, const QPointF& position)
 {
-    AreaEdits::reverseGraft(relocate);
+    AreaEdits::reverseGraft(relocate, position);
     m_record(text(QT_TRANSLATE_NOOP("Tessora::RecordedAreaEdits", "Reverse graft")), false);
 }
 

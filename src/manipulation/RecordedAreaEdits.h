@@ -23,7 +23,7 @@ public:
     void movePoint(ActionAreaPoint* point, const QPointF& position) override;
     void placeGraft(RelocateAction* relocate, const QPointF& position,
                     double rotationDegrees) override;
-    void reverseGraft(RelocateAction* relocate) override;
+    void reverseGraft(RelocateAction* relocate, const QPointF& position) override;
     void placeJoin(JoinAction* join, const QPointF& position, double rotationDegrees) override;
 
 private:

@@ -138,9 +138,31 @@ void ActionTreeWalk::merge(Found& into, const Found& from)
 ActionTreeWalk::NameLists
 ActionTreeWalk::usingMorphologies(const QHash<int, QString>& morphologies) const
 {
+    return walkDown([&](int kind, int reference) {
+        if (kind != Morphology)
+            return Found();
+        const auto selected = m_selectedMorphology.constFind(reference);
+        if (selected == m_selectedMorphology.cend())
+            return Found();
+        const auto name = morphologies.constFind(selected.value());
+        return name != morphologies.cend() ? Found{true, {name.value()}} : Found();
+    });
+}
+
+ActionTreeWalk::NameLists ActionTreeWalk::containingKinds(const QHash<int, QString>& kinds) const
+{
+    return walkDown([&](int kind, int) {
+        const auto name = kinds.constFind(kind);
+        return name != kinds.cend() ? Found{true, {name.value()}} : Found();
+    });
+}
+
+template <class Contribution>
+ActionTreeWalk::NameLists ActionTreeWalk::walkDown(const Contribution& contribution) const
+{
     NameLists lists;
     Walk walk;
-    const auto step = [&](int action) { return stepDown(action, morphologies); };
+    const auto step = [&](int action) { return stepDown(action, contribution); };
     const auto follow = [this](int input) { return m_actions.contains(input); };
     for (const auto& [id, rootAction] : m_manipulations) {
         const Found found =
@@ -194,29 +216,25 @@ ActionTreeWalk::Found ActionTreeWalk::walk(int action, Walk& walk, const StepOf&
     return result;
 }
 
-ActionTreeWalk::Step ActionTreeWalk::stepDown(int action,
-                                              const QHash<int, QString>& morphologies) const
+template <class Contribution>
+ActionTreeWalk::Step ActionTreeWalk::stepDown(int action, const Contribution& contribution) const
 {
     Step step;
     const References references = m_actions.value(action);
     int kind = 0;
     while (kind < KindCount && references[kind] == 0)
         ++kind;
-    const int reference = kind < KindCount ? references[kind] : 0;
-    if (kind == Morphology) {
-        const auto selected = m_selectedMorphology.constFind(reference);
-        if (selected != m_selectedMorphology.cend()) {
-            const auto name = morphologies.constFind(selected.value());
-            if (name != morphologies.cend())
-                step.found = {true, {name.value()}};
-        }
-    } else if (kind == Join) {
+    if (kind == KindCount)
+        return step;
+    const int reference = references[kind];
+    step.found = contribution(kind, reference);
+    if (kind == Join) {
         const auto inputs = m_joinInputs.constFind(reference);
         if (inputs != m_joinInputs.cend()) {
             step.add(inputs->first);
             step.add(inputs->second);
         }
-    } else if (kind < KindCount) {
+    } else if (kind != Morphology) {
         const auto input = m_fromAction[kind].constFind(reference);
         if (input != m_fromAction[kind].cend())
             step.add(input.value());

@@ -47,6 +47,10 @@ public:
     // the walks up from the morphology's selectors meet them.
     NameLists usedInManipulations(const QHash<int, QString>& manipulations) const;
 
+    // For each manipulation whose tree holds an action of a kind of `kinds`
+    // (Kind -> name): those kinds' names, in the order the walk down meets them.
+    NameLists containingKinds(const QHash<int, QString>& kinds) const;
+
 private:
     using References = std::array<int, KindCount>;
 
@@ -90,7 +94,10 @@ private:
     // input that step() named is walked at all.
     template <class StepOf, class Follow>
     static Found walk(int action, Walk& walk, const StepOf& step, const Follow& follow);
-    Step stepDown(int action, const QHash<int, QString>& morphologies) const;
+    // Walks down every manipulation's tree; contribution(kind, reference)
+    // tells what an action adds by itself.
+    template <class Contribution> NameLists walkDown(const Contribution& contribution) const;
+    template <class Contribution> Step stepDown(int action, const Contribution& contribution) const;
     Step stepUp(int action, const UpLinks& links, const QHash<int, int>& matchingRoots,
                 const QHash<int, QString>& manipulations) const;
     static void merge(Found& into, const Found& from);

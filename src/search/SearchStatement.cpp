@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QtGlobal>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <span>
@@ -17,13 +18,14 @@ namespace {
 // How a field's statement is shaped.
 enum class Form
 {
-    Direct,            // a filter on the element's own column
-    Joined,            // a filter on a related table, with extra columns
-    Aggregated,        // one row per element with the list of matching related values
-    Count,             // morphologies by the number of their parts
-    OwnCategory,       // species by their own category
-    UsingMorphology,   // manipulations by the morphologies their trees select
-    UsedInManipulation // morphologies by the manipulations that select them
+    Direct,             // a filter on the element's own column
+    Joined,             // a filter on a related table, with extra columns
+    Aggregated,         // one row per element with the list of matching related values
+    Count,              // morphologies by the number of their parts
+    OwnCategory,        // species by their own category
+    UsingMorphology,    // manipulations by the morphologies their trees select
+    UsedInManipulation, // morphologies by the manipulations that select them
+    ActionKind          // by the kinds of action in a manipulation's tree
 };
 
 // The tables an experiment relates to.
@@ -95,7 +97,8 @@ struct Field
     // Direct: the element's own column; joined and aggregated: the related
     // value; tree forms: the value listed beside each element.
     Value value;
-    // Joined: the extra columns; count: the path to the parts.
+    // Joined: the extra columns; count: the path to the parts; action kind:
+    // the columns of the manipulation when it is not the element itself.
     const char* text = nullptr;
     // Count: the count's header; aggregated: replaces the value's header.
     const char* header = nullptr;
@@ -115,6 +118,8 @@ const Field ExperimentFields[] = {
      ", Publication.Title AS 'Publication title', Publication.Year AS 'Publication year'"},
     {LABEL("Publication year"), Form::Joined, PublicationYear,
      ", Publication.Year AS 'Publication year', Publication.Title AS 'Publication title'"},
+    {LABEL("Manipulation action kind"), Form::ActionKind, ManipulationName,
+     ", Manipulation.Name AS 'Manipulation'"},
 };
 
 const Field ManipulationFields[] = {
@@ -127,6 +132,7 @@ const Field ManipulationFields[] = {
     {LABEL("Category name"), Form::Aggregated, CategoryName},
     {LABEL("Publication title"), Form::Aggregated, PublicationTitle},
     {LABEL("Publication year"), Form::Aggregated, PublicationYear},
+    {LABEL("Action kind"), Form::ActionKind, ManipulationName, ""},
 };
 
 const Field MorphologyFields[] = {
@@ -228,6 +234,23 @@ const Type Types[] = {
      "INNER JOIN Experiment ON Experiment.Publication = Publication.Id ", PublicationFields},
 };
 
+// The kinds of action a search by action kind names, in the order its lists
+// show them. The names are what the user types, and stay untranslated so
+// that a search reads the same everywhere.
+struct ActionKindName
+{
+    ActionTreeWalk::Kind kind;
+    const char* name;
+};
+const ActionKindName ActionKindNames[] = {
+    {ActionTreeWalk::Crop, "crop"},
+    {ActionTreeWalk::Remove, "remove"},
+    {ActionTreeWalk::Irradiation, "irradiation"},
+    {ActionTreeWalk::Relocate, "relocate"},
+    {ActionTreeWalk::Join, "join"},
+    {ActionTreeWalk::Reverse, "reverse"},
+};
+
 const char* const OperatorLabels[] = {LABEL("containing"), LABEL("equal to"), LABEL("less than"),
                                       LABEL("greater than")};
 
@@ -291,11 +314,13 @@ QString quoted(const QString& text)
 
 // The elements (Id -> name) of a table whose name passes the clause: the same
 // test the walks apply to each name they meet.
+// source is what the rows are read from when it is not the table itself.
 QHash<int, QString> matchingNames(const DB* db, const QString& table, const SearchStatement& clause,
-                                  const QString& text)
+                                  const QString& text, const QString& source = QString())
 {
-    const QString sql =
-        QStringLiteral("SELECT %1.Id, %1.Name FROM %1 WHERE %1.Name ").arg(table) + clause.text;
+    const QString sql = QStringLiteral("SELECT %1.Id, %1.Name FROM %2 WHERE %1.Name ")
+                            .arg(table, source.isEmpty() ? table : source) +
+                        clause.text;
     std::unique_ptr<QSqlQuery> query(clause.bindsText ? db->execBound(sql, boundText(text))
                                                       : db->exec(sql));
     QHash<int, QString> names;
@@ -304,34 +329,76 @@ QHash<int, QString> matchingNames(const DB* db, const QString& table, const Sear
     return names;
 }
 
+// The action kinds (ActionTreeWalk::Kind -> name) whose name passes the
+// clause, tested in SQL like every other name.
+QHash<int, QString> matchingKinds(const DB* db, const SearchStatement& clause, const QString& text)
+{
+    QStringList rows;
+    for (const ActionKindName& kind : ActionKindNames)
+        rows.append(QStringLiteral("SELECT %1 AS Id, '%2' AS Name").arg(kind.kind).arg(kind.name));
+    return matchingNames(db, QStringLiteral("Kind"), clause, text,
+                         QLatin1Char('(') + rows.join(QStringLiteral(" UNION ALL ")) +
+                             QStringLiteral(") AS Kind"));
+}
+
+// Each manipulation's matching kinds in the order of ActionKindNames.
+ActionTreeWalk::NameLists kindLists(const DB* db, const SearchStatement& clause,
+                                    const QString& text)
+{
+    ActionTreeWalk::NameLists lists =
+        ActionTreeWalk(db).containingKinds(matchingKinds(db, clause, text));
+    const auto rank = [](const QString& name) {
+        const auto* found = std::find_if(
+            std::begin(ActionKindNames), std::end(ActionKindNames),
+            [&](const ActionKindName& kind) { return name == QLatin1String(kind.name); });
+        return found - std::begin(ActionKindNames);
+    };
+    for (QStringList& names : lists)
+        std::sort(names.begin(), names.end(),
+                  [&](const QString& a, const QString& b) { return rank(a) < rank(b); });
+    return lists;
+}
+
 // SQLite refuses compound selects of more than 500 terms; larger inline
 // tables are written as one VALUES list instead.
 constexpr int MaxUnionTerms = 500;
 
+// What a tree form lists beside each element: the walk found Ids of table
+// `listed` (the element's own table, or one joined to it by `via`), each with
+// its list of names.
+struct Listing
+{
+    QString listed;
+    QString names;  // the inline table's column of names
+    QString header; // its column title
+    QString via = QString();
+    QString viaColumns = QString();
+};
+
 // The statement of a tree form: the elements of the walk's lists, each with
 // its list, or none at all.
 SearchStatement treeStatement(const Type& type, const ActionTreeWalk::NameLists& lists,
-                              const QString& listed)
+                              const Listing& listing)
 {
     const QString base = QString::fromLatin1(type.table);
-    QString select = QString::fromLatin1(type.defaultSelect);
-    QString tail = QString::fromLatin1(type.tailStart);
+    const QString columns = QString::fromLatin1(type.defaultSelect) + listing.viaColumns;
+    QString select = columns;
+    QString tail = QString::fromLatin1(type.tailStart) + listing.via;
     if (lists.isEmpty())
         return {QStringLiteral("SELECT ") + select + QStringLiteral(" FROM ") + base +
                     QLatin1Char(' ') + tail + QStringLiteral("WHERE 1 = 0"),
                 false};
 
-    const QString idAlias = base + QStringLiteral("Id");
-    const QString namesAlias = listed + QStringLiteral("Name");
-    select +=
-        QStringLiteral(", T.") + namesAlias + QStringLiteral(" AS '") + listed + QLatin1Char('\'');
+    const QString idAlias = listing.listed + QStringLiteral("Id");
+    select += QStringLiteral(", T.") + listing.names + QStringLiteral(" AS '") + listing.header +
+              QLatin1Char('\'');
     QString table;
     if (lists.size() <= MaxUnionTerms) {
         for (auto it = lists.cbegin(); it != lists.cend(); ++it) {
             const QString names = quoted(it.value().join(QStringLiteral("; ")));
             if (it == lists.cbegin())
                 table = QStringLiteral("SELECT %1 AS %2, %3 AS %4")
-                            .arg(QString::number(it.key()), idAlias, names, namesAlias);
+                            .arg(QString::number(it.key()), idAlias, names, listing.names);
             else
                 table +=
                     QStringLiteral(" UNION SELECT %1, %2").arg(QString::number(it.key()), names);
@@ -343,12 +410,11 @@ SearchStatement treeStatement(const Type& type, const ActionTreeWalk::NameLists&
                 QStringLiteral("(%1, %2)")
                     .arg(QString::number(it.key()), quoted(it.value().join(QStringLiteral("; ")))));
         table = QStringLiteral("SELECT column1 AS %1, column2 AS %2 FROM (VALUES %3) AS V")
-                    .arg(idAlias, namesAlias, rows.join(QStringLiteral(", ")));
+                    .arg(idAlias, listing.names, rows.join(QStringLiteral(", ")));
     }
-    tail += QStringLiteral("INNER JOIN (") + table + QStringLiteral(") AS T ON ") + base +
+    tail += QStringLiteral("INNER JOIN (") + table + QStringLiteral(") AS T ON ") + listing.listed +
             QStringLiteral(".Id = T.") + idAlias + QStringLiteral(" GROUP BY ") +
-            groupedBy(QString::fromLatin1(type.defaultSelect)) + QStringLiteral(", T.") +
-            namesAlias;
+            groupedBy(columns) + QStringLiteral(", T.") + listing.names;
     return {QStringLiteral("SELECT ") + select + QStringLiteral(" FROM ") + base +
                 QLatin1Char(' ') + tail,
             false};
@@ -443,17 +509,29 @@ std::optional<SearchStatement> buildSearchStatement(int typeIndex, int fieldInde
     case Form::UsingMorphology:
         if (!db)
             return std::nullopt;
-        return treeStatement(type,
-                             ActionTreeWalk(db).usingMorphologies(
-                                 matchingNames(db, QStringLiteral("Morphology"), clause, text)),
-                             QStringLiteral("Morphology"));
+        return treeStatement(
+            type,
+            ActionTreeWalk(db).usingMorphologies(
+                matchingNames(db, QStringLiteral("Morphology"), clause, text)),
+            {base, QStringLiteral("MorphologyName"), QStringLiteral("Morphology")});
     case Form::UsedInManipulation:
         if (!db)
             return std::nullopt;
-        return treeStatement(type,
-                             ActionTreeWalk(db).usedInManipulations(
-                                 matchingNames(db, QStringLiteral("Manipulation"), clause, text)),
-                             QStringLiteral("Manipulation"));
+        return treeStatement(
+            type,
+            ActionTreeWalk(db).usedInManipulations(
+                matchingNames(db, QStringLiteral("Manipulation"), clause, text)),
+            {base, QStringLiteral("ManipulationName"), QStringLiteral("Manipulation")});
+    case Form::ActionKind: {
+        if (!db)
+            return std::nullopt;
+        const bool ownTree = base == QLatin1String("Manipulation");
+        return treeStatement(type, kindLists(db, clause, text),
+                             {QStringLiteral("Manipulation"), QStringLiteral("ActionKinds"),
+                              QStringLiteral("Action kinds"),
+                              ownTree ? QString() : path(typeIndex, ToManipulation),
+                              QString::fromLatin1(field->text)});
+    }
     }
     return SearchStatement{QStringLiteral("SELECT ") + select + QStringLiteral(" FROM ") + base +
                                QLatin1Char(' ') + tail,
@@ -482,6 +560,20 @@ QList<const char*> searchFieldLabels(int type)
         for (const Field& field : Types[type].fields)
             labels.append(field.label);
     return labels;
+}
+
+QStringList searchActionKinds()
+{
+    QStringList names;
+    for (const ActionKindName& kind : ActionKindNames)
+        names.append(QLatin1String(kind.name));
+    return names;
+}
+
+bool searchesActionKind(int type, int field)
+{
+    const Field* found = fieldOf(type, field);
+    return found && found->form == Form::ActionKind;
 }
 
 QList<const char*> searchOperatorLabels()

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QSqlQueryModel;
@@ -48,6 +49,11 @@ QSqlQueryModel* runSearchStatement(const DB* db, const SearchStatement& statemen
 QList<const char*> searchTypeLabels();
 QList<const char*> searchFieldLabels(int type);
 QList<const char*> searchOperatorLabels();
+
+// The action kinds a search by action kind knows, in the order it lists them,
+// and whether a field is such a search.
+QStringList searchActionKinds();
+bool searchesActionKind(int type, int field);
 
 // The result column that holds the found element's name (title for
 // publications).

@@ -80,6 +80,7 @@ SearchWidget::SearchWidget(DB* db, QWidget* parent) : QWidget(parent), m_db(db)
     for (const char* label : searchOperatorLabels())
         m_operatorBox->addItem(tr(label));
     connect(m_typeBox, &QComboBox::currentIndexChanged, this, &SearchWidget::typeChanged);
+    connect(m_fieldBox, &QComboBox::currentIndexChanged, this, &SearchWidget::offerFieldValues);
 
     m_searchButton = new QPushButton(tr("Search"), this);
     m_searchButton->setObjectName(QStringLiteral("searchButton"));
@@ -167,6 +168,14 @@ void SearchWidget::typeChanged(int index)
         m_fieldBox->addItem(tr(label));
 }
 
+void SearchWidget::offerFieldValues()
+{
+    // A field of a few fixed values names them.
+    const bool kinds = searchesActionKind(m_typeBox->currentIndex(), m_fieldBox->currentIndex());
+    m_textEdit->setPlaceholderText(kinds ? searchActionKinds().join(QStringLiteral(", "))
+                                         : QString());
+}
+
 void SearchWidget::search()
 {
     dropResult();
@@ -237,8 +246,12 @@ void SearchWidget::keyPressEvent(QKeyEvent* event)
 
 void SearchWidget::refreshList(int selectId)
 {
-    if (m_lastStatement.isEmpty())
+    if (m_lastStatement.isEmpty()) {
+        // Nothing searched yet: the status must not go on counting the
+        // elements of the tab shown before.
+        emit numEleChanged(0, QString(), QString());
         return;
+    }
     search();
     if (m_resultModel && selectId != 0) {
         const int row = DB::rowOfId(m_resultModel, selectId);

@@ -38,7 +38,8 @@ public:
 
 public slots:
     // Re-runs the last search (when one ran since the type last changed) and
-    // selects the row of selectId when it is not 0.
+    // selects the row of selectId when it is not 0; without one, clears the
+    // status.
     void refreshList(int selectId);
     void clearList();
     void search();
@@ -88,6 +89,7 @@ private:
     int currentResultRow() const;
     void crossSearch(int targetType, int targetField);
     void dropResult();
+    void offerFieldValues();
     // Runs the search again when one ran since the type last changed.
     void rerun();
 

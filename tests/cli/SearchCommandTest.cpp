@@ -71,6 +71,18 @@ void SearchCommandTest::printsTitlesAndRowsInTheTabsOrder_data()
                                               "1,Exp A,\"Limb, short; Normal limb\"\r\n"
                                               "2,Exp B,\"Limb, short\"\r\n"
                                               "3,exp c,Frog limb\r\n");
+    QTest::newRow("manipulations by action kind")
+        << QStringList{"--type", "Manipulations", "--field", "Action kind",
+                       "--op",   "containing",    "--text",  "join"}
+        << QStringLiteral("Id\tCategory\tManipulation\tAction kinds\n"
+                          "3\tSalamander\tDouble graft\tjoin\n"
+                          "2\tSalamander\tGraft join\tjoin\n"
+                          "5\tSalamander\tIt's a graft\tjoin\n");
+    QTest::newRow("experiments by their manipulation's action kind")
+        << QStringList{"--type", "Experiments", "--field", "manipulation action kind",
+                       "--op",   "equal to",    "--text",  "Remove"}
+        << QStringLiteral("Id\tExperiment\tManipulation\tAction kinds\n"
+                          "1\tExp A\tAmputation\tremove\n");
     QTest::newRow("nothing found")
         << QStringList{"--type", "2", "--field", "Used in manipulation name",
                        "--op",   "1", "--text",  "no such manipulation"}
@@ -92,7 +104,7 @@ void SearchCommandTest::refusals_data()
     QTest::addColumn<QString>("message");
 
     QTest::newRow("field without a statement")
-        << QStringList{"search", "FILE", "--type", "0", "--field", "8", "--op", "0"}
+        << QStringList{"search", "FILE", "--type", "0", "--field", "9", "--op", "0"}
         << "Sorry, this type of search is not implemented yet.\n";
     QTest::newRow("negative field")
         << QStringList{"search", "FILE", "--type", "0", "--field", "-1", "--op", "0"}

@@ -333,6 +333,29 @@ private slots:
         WebLink::setOpener({});
     }
 
+    // A long title, authors first, is cut by the box: its tooltip holds it whole,
+    // whichever publication the keyboard picks.
+    void publicationBoxShowsTheWholeTitle()
+    {
+        const QString title = QStringLiteral(
+            "Tanaka EM, Gann AA, Gates PB, Brockes JP. Newt myotubes reenter the cell cycle by "
+            "phosphorylation of the retinoblastoma protein. J Cell Biol 136:155-165");
+        QVERIFY(m_db.insert(QStringLiteral("Publication"), {{QStringLiteral("Title"), title},
+                                                            {QStringLiteral("Year"), 1997}}) > 0);
+        Experiment experiment(m_rows.exp10, &m_db);
+        ExperimentForm form(&experiment, &m_db, nullptr);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QComboBox* box = form.publicationBox();
+        QCOMPARE(box->toolTip(), QStringLiteral("Paper 10"));
+        QVERIFY(box->width() < box->fontMetrics().horizontalAdvance(title));
+
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("Tanaka"));
+        QCOMPARE(box->currentText(), title);
+        QCOMPARE(box->toolTip(), title);
+    }
+
     // Xenopus sorts after Axolotl, of another category: refilling the
     // species box after OK must not pass the experiment through Axolotl.
     void editingTheSpeciesKeepsTheResults()

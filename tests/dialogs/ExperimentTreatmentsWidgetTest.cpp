@@ -11,6 +11,7 @@
 #include "Treatment.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableWidget>
@@ -51,6 +52,21 @@ private slots:
         m_experiment.reset();
         m_db.close();
         Catalogue::clearCatalogue();
+    }
+
+    // The day columns are narrow, but their titles show whole.
+    void dayTitlesAreNotCut()
+    {
+        ExperimentTreatmentsWidget widget(m_experiment.get(), &m_db);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QHeaderView* header = widget.table()->horizontalHeader();
+        for (const int column : {1, 2}) {
+            const QString title = widget.table()->horizontalHeaderItem(column)->text();
+            QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),
+                     qPrintable(title));
+            QVERIFY(header->sectionSize(column) > header->fontMetrics().horizontalAdvance(title));
+        }
     }
 
     // The stored row, then Add: the first treatment by name, at day 0.

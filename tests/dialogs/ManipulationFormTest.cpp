@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QSqlQuery>
 #include <QTest>
 #include <QUndoStack>
@@ -126,6 +127,7 @@ private slots:
     void titleFollowsRowId_data();
     void titleFollowsRowId();
     void panesFollowTheSelection();
+    void graphKeepsItsShareOfTheWidth();
     void nameRules_data();
     void nameRules();
 
@@ -232,6 +234,33 @@ void ManipulationFormTest::panesFollowTheSelection()
     QCOMPARE(form.manipulationView()->item()->boundingRect(),
              ManipulationItem(join).boundingRect());
     QVERIFY(!form.areaDesigner(Kind::Crop)->action());
+}
+
+// The graph of actions gets a fair share of the width beside the designers,
+// and keeps the share the user drags the splitter to.
+void ManipulationFormTest::graphKeepsItsShareOfTheWidth()
+{
+    Manipulation manipulation(&m_db, Catalogue::category(Salamander));
+    int dragged = 0;
+    {
+        ManipulationForm form(&manipulation, &m_db, nullptr);
+        QVERIFY(showActive(&form));
+        QSplitter* splitter = form.splitter();
+        const QList<int> sizes = splitter->sizes();
+        QVERIFY2(sizes.at(0) * 10 >= (sizes.at(0) + sizes.at(1)) * 3,
+                 qPrintable(QStringLiteral("%1 of %2").arg(sizes.at(0)).arg(sizes.at(1))));
+
+        QSplitterHandle* handle = splitter->handle(1);
+        const QPoint middle = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, middle);
+        QTest::mouseMove(handle, middle + QPoint(-60, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, middle + QPoint(-60, 0));
+        dragged = splitter->sizes().at(0);
+        QVERIFY2(qAbs(dragged - (sizes.at(0) - 60)) <= 2, qPrintable(QString::number(dragged)));
+    }
+    ManipulationForm again(&manipulation, &m_db, nullptr);
+    QVERIFY(showActive(&again));
+    QCOMPARE(again.splitter()->sizes().at(0), dragged);
 }
 
 void ManipulationFormTest::nameRules_data()

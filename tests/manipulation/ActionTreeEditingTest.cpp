@@ -50,6 +50,8 @@ private slots:
     void removePointsReadsIndicesAsItGoes();
     void graftPlacementAndReverse();
     void cropVeilIsThePieceOutsideThePolygon();
+    void graftTurnsAndFlipsAboutItsCentre_data();
+    void graftTurnsAndFlipsAboutItsCentre();
 };
 
 void ActionTreeEditingTest::newManipulationIsOneNodeAtTheOrigin()
@@ -68,10 +70,10 @@ void ActionTreeEditingTest::addedActionBecomesTheRootAbove_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("hasSquare");
     QTest::newRow("crop") << Kind::Crop << "Crop" << true;
-    QTest::newRow("remove") << Kind::Remove << "Remov" << true;
+    QTest::newRow("remove") << Kind::Remove << "Remove" << true;
     QTest::newRow("relocate") << Kind::Relocate << "Reloc" << true;
     QTest::newRow("irradiation") << Kind::Irradiation << "Irrad" << true;
-    QTest::newRow("reverse") << Kind::Reverse << "Revers" << false;
+    QTest::newRow("reverse") << Kind::Reverse << "Reverse" << false;
 }
 
 void ActionTreeEditingTest::addedActionBecomesTheRootAbove()
@@ -208,10 +210,62 @@ void ActionTreeEditingTest::graftPlacementAndReverse()
     placeGraft(relocate, QPointF(12, -3), 90);
     QCOMPARE(relocate->vect(), QPointF(12, -3));
     QVERIFY(qAbs(relocate->rot() - M_PI / 2) < 1e-12);
-    reverseGraft(relocate);
+    reverseGraft(relocate, QPointF(20, 5));
     QVERIFY(relocate->reversed());
-    reverseGraft(relocate);
+    QCOMPARE(relocate->vect(), QPointF(20, 5));
+    reverseGraft(relocate, QPointF(12, -3));
     QVERIFY(!relocate->reversed());
+    QCOMPARE(relocate->vect(), QPointF(12, -3));
+}
+
+// A graft whose cut area's centre is (100, 0), mirrored about the rectangle
+// (0, -10) to (100, 10), whose middle is x = 50: (x, y) -> (100 - x, y), after
+// the turn; a quarter turn takes (x, y) to (-y, x).
+void ActionTreeEditingTest::graftTurnsAndFlipsAboutItsCentre_data()
+{
+    QTest::addColumn<QPointF>("vect");
+    QTest::addColumn<double>("rot");
+    QTest::addColumn<bool>("reversed");
+    QTest::addColumn<double>("toRot");
+    QTest::addColumn<bool>("toReversed");
+    QTest::addColumn<QPointF>("placedCentre");
+    QTest::addColumn<QPointF>("expected");
+    // The centre lies at (100, 0); turned to (0, 100), vect must make up the rest.
+    QTest::newRow("quarter turn") << QPointF(0, 0) << 0.0 << false << M_PI / 2 << false
+                                  << QPointF(100, 0) << QPointF(100, -100);
+    // Mirrored, the centre would land on (0, 0).
+    QTest::newRow("mirror") << QPointF(0, 0) << 0.0 << false << 0.0 << true << QPointF(100, 0)
+                            << QPointF(100, 0);
+    // Turned to (0, 100), mirrored to (100, 100), at (110, 120); unmirrored the
+    // centre would be at (0, 100) from vect.
+    QTest::newRow("mirror taken back, turned") << QPointF(10, 20) << M_PI / 2 << true << M_PI / 2
+                                               << false << QPointF(110, 120) << QPointF(110, 20);
+    // At (5, 5) + (-100, 0); a half turn puts it at (-100, 0) from vect.
+    QTest::newRow("from a half turn to none")
+        << QPointF(5, 5) << M_PI << false << 0.0 << false << QPointF(-95, 5) << QPointF(-195, 5);
+}
+
+void ActionTreeEditingTest::graftTurnsAndFlipsAboutItsCentre()
+{
+    QFETCH(QPointF, vect);
+    QFETCH(double, rot);
+    QFETCH(bool, reversed);
+    QFETCH(double, toRot);
+    QFETCH(bool, toReversed);
+    QFETCH(QPointF, placedCentre);
+    QFETCH(QPointF, expected);
+    const QRectF mirrorRect(0, -10, 100, 20);
+    const QPointF centre(100, 0);
+    const GraftPlacement from{vect, rot, reversed};
+    const auto close = [](const QPointF& a, const QPointF& b) {
+        return QLineF(a, b).length() < 1e-9;
+    };
+    QVERIFY(close(placedGraftPoint(from, mirrorRect, centre), placedCentre));
+    const QPointF kept =
+        vectKeepingCentre(from, {QPointF(), toRot, toReversed}, mirrorRect, centre);
+    QVERIFY2(close(kept, expected),
+             qPrintable(QStringLiteral("%1 %2").arg(kept.x()).arg(kept.y())));
+    QVERIFY(close(placedGraftPoint({kept, toRot, toReversed}, mirrorRect, centre), placedCentre));
 }
 
 void ActionTreeEditingTest::cropVeilIsThePieceOutsideThePolygon()

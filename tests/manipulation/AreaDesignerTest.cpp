@@ -9,6 +9,7 @@
 #include "MorphologyAction.h"
 #include "ProductFixture.h"
 #include "RelocateAction.h"
+#include "ScriptedPrompt.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -93,6 +94,19 @@ QRectF designerGraftRect(const AreaDesigner& designer)
     return clip->sceneTransform().map(clip->shape()).boundingRect();
 }
 
+// Where the middle of the graft's cut area is drawn, however it is turned or
+// mirrored.
+QPointF designerGraftCentre(const AreaDesigner& designer)
+{
+    const ClipPathItem* clip = designer.graftClip();
+    return clip->sceneTransform().map(clip->boundingRect().center());
+}
+
+bool near(const QPointF& a, const QPointF& b)
+{
+    return QLineF(a, b).length() < 1e-6;
+}
+
 // A manipulation whose selector shows the fixture cartoon "A" (a 200 by 200
 // triangle), and a designer of the kind on a new action after it.
 struct DesignerCase
@@ -121,13 +135,14 @@ struct DesignerCase
         relocate()->setReversed(reversed);
         designer->setAreaAction(action);
     }
-    // Mouse events need the view on screen.
+    // Mouse events need the view on screen, shortcuts an active window.
     bool show()
     {
         designer->show();
-        const bool exposed = QTest::qWaitForWindowExposed(designer.get());
+        designer->activateWindow();
+        const bool active = QTest::qWaitForWindowActive(designer.get());
         designer->fitView();
-        return exposed;
+        return active;
     }
 
     void select(std::initializer_list<int> handles)
@@ -182,6 +197,10 @@ private slots:
     void draggingAHandleWritesTheVertex();
     void editsGoThroughTheGivenEdits();
     void reverseGraftTwiceIsANoOp();
+    void reverseGraftKeepsItsCentre_data();
+    void reverseGraftKeepsItsCentre();
+    void rotateGraftAsksTheAngle();
+    void cursorTellsWhereATurnStarts();
     void graftCoincidesWithTheProduct();
     void draggingTheGraftWritesVect();
     void turningTheGraftFollowsTheMouse_data();
@@ -237,7 +256,7 @@ void AreaDesignerTest::menuFollowsTheSelection_data()
                                  << "Ctrl+R" << QStringList();
     QTest::newRow("relocate") << Kind::Relocate << "Create &square cut"
                               << "Remove points"
-                              << "Ctrl+V" << QStringList{"Reverse graft"};
+                              << "Ctrl+V" << QStringList{"Reverse graft", "Rotate graft..."};
 }
 
 void AreaDesignerTest::menuFollowsTheSelection()
@@ -360,6 +379,95 @@ void AreaDesignerTest::reverseGraftTwiceIsANoOp()
     QCOMPARE(c.designer->graftClip()->sceneTransform(), before);
 }
 
+void AreaDesignerTest::reverseGraftKeepsItsCentre_data()
+{
+    QTest::addColumn<double>("rot");
+    QTest::addColumn<bool>("reversed");
+    QTest::newRow("plain") << 0.0 << false;
+    QTest::newRow("turned") << M_PI / 3 << false;
+    QTest::newRow("turned and reversed") << 2.0 << true;
+}
+
+// Ctrl+G flips the graft where it lies; the stored product shows it there too.
+void AreaDesignerTest::reverseGraftKeepsItsCentre()
+{
+    QFETCH(double, rot);
+    QFETCH(bool, reversed);
+    DesignerCase c(Kind::Relocate);
+    c.placeGraft(QPointF(300, 0), rot, reversed);
+    QVERIFY(c.show());
+    const QPointF centre = designerGraftCentre(*c.designer);
+
+    QTest::keyClick(c.designer.get(), Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(c.relocate()->reversed(), !reversed);
+    QCOMPARE(c.relocate()->rot(), rot);
+    const QPointF flipped = designerGraftCentre(*c.designer);
+    QVERIFY2(near(centre, flipped),
+             qPrintable(QStringLiteral("%1 %2").arg(flipped.x()).arg(flipped.y())));
+    QVERIFY(near(designerGraftRect(*c.designer), c.productGraft()));
+}
+
+// "Rotate graft..." (Ctrl+T) asks the graft's angle, and turns it about its
+// centre; a text that is no angle changes nothing.
+void AreaDesignerTest::rotateGraftAsksTheAngle()
+{
+    DesignerCase c(Kind::Relocate);
+    c.placeGraft(QPointF(300, 0), 0, false);
+    QVERIFY(c.show());
+    QVERIFY(menuTexts(*c.designer).contains("Rotate graft..."));
+    // The graft is the triangle (0, 0), (40, 0), (0, 40) moved to (300, 0):
+    // its rectangle's centre is (320, 20).
+    QVERIFY(near(designerGraftRect(*c.designer), QRectF(300, 0, 40, 40)));
+
+    Test::ScriptedPrompt prompt;
+    prompt.stringAnswers << QStringLiteral("90") << QStringLiteral("ninety") << std::nullopt;
+    QTest::keyClick(c.designer.get(), Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(prompt.calls.size(), 1);
+    QCOMPARE(prompt.calls.at(0).title, QStringLiteral("Rotate graft"));
+    QCOMPARE(prompt.calls.at(0).text, QStringLiteral("Angle in degrees, counter-clockwise:"));
+    QCOMPARE(prompt.calls.at(0).initial, QStringLiteral("0.0"));
+    QVERIFY(qAbs(c.relocate()->rot() - M_PI / 2) < 1e-12);
+    // A quarter turn counter-clockwise about (320, 20): the triangle's legs
+    // now run from (340, 0) up to (340, 40) and left to (300, 0).
+    QVERIFY(near(designerGraftRect(*c.designer), QRectF(300, 0, 40, 40)));
+    QVERIFY(near(c.productGraft(), QRectF(300, 0, 40, 40)));
+    const QPointF corner = c.designer->graftClip()->sceneTransform().map(QPointF(0, 0));
+    QVERIFY2(QLineF(corner, QPointF(340, 0)).length() < 1e-6,
+             qPrintable(QStringLiteral("%1 %2").arg(corner.x()).arg(corner.y())));
+
+    const QPointF vect = c.relocate()->vect();
+    QTest::keyClick(c.designer.get(), Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(prompt.calls.at(1).initial, QStringLiteral("90.0"));
+    QCOMPARE(prompt.last().title, QStringLiteral("Rotate graft"));
+    QCOMPARE(prompt.last().text, QStringLiteral("\"ninety\" is not an angle in degrees."));
+    QTest::keyClick(c.designer.get(), Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(prompt.calls.size(), 4);
+    QVERIFY(qAbs(c.relocate()->rot() - M_PI / 2) < 1e-12);
+    QCOMPARE(c.relocate()->vect(), vect);
+}
+
+// A turn starts only from the empty background with nothing selected: the
+// pointer shows a turn there, a hand over the graft, and nothing otherwise.
+void AreaDesignerTest::cursorTellsWhereATurnStarts()
+{
+    DesignerCase c(Kind::Relocate);
+    c.placeGraft(QPointF(300, 0), 0, false);
+    QVERIFY(c.show());
+    QWidget* viewport = c.designer->viewport();
+
+    c.mouse(QEvent::MouseMove, QPointF(150, 300), Qt::NoButton);
+    QCOMPARE(viewport->cursor().shape(), Qt::BitmapCursor);
+    QVERIFY(!viewport->cursor().pixmap().isNull());
+    c.mouse(QEvent::MouseMove, QPointF(310, 10), Qt::NoButton);
+    QCOMPARE(viewport->cursor().shape(), Qt::OpenHandCursor);
+    c.mouse(QEvent::MouseMove, QPointF(150, 300), Qt::NoButton);
+    QCOMPARE(viewport->cursor().shape(), Qt::BitmapCursor);
+
+    c.select({1});
+    c.mouse(QEvent::MouseMove, QPointF(150, 301), Qt::NoButton);
+    QCOMPARE(viewport->cursor().shape(), Qt::ArrowCursor);
+}
+
 // The designer used to mirror the graft about its clip's own rectangle and
 // the product about the rectangle of the graft's group; both now make the
 // graft by one rule.
@@ -409,10 +517,13 @@ void AreaDesignerTest::turningTheGraftFollowsTheMouse()
     c.placeGraft(QPointF(100, 300), 0, reversed);
     QVERIFY(c.show());
     const QTransform before = c.designer->graftClip()->sceneTransform();
+    const QPointF centre = designerGraftCentre(*c.designer);
+    if (!reversed)
+        QVERIFY(near(centre, QPointF(120, 320)));
 
-    // A quarter turn counter-clockwise about the graft's position, started
-    // on the empty background.
-    c.drag(QPointF(200, 300), QPointF(100, 400));
+    // A quarter turn counter-clockwise about the graft's centre, started on
+    // the empty background.
+    c.drag(centre + QPointF(100, 0), centre + QPointF(0, 100));
     QVERIFY2(qAbs(c.relocate()->rot() - (reversed ? -M_PI / 2 : M_PI / 2)) < 0.05,
              qPrintable(QString::number(c.relocate()->rot())));
 
@@ -424,6 +535,8 @@ void AreaDesignerTest::turningTheGraftFollowsTheMouse()
     const QLineF now = after.map(edge);
     QVERIFY2(qAbs(was.angleTo(now) - 270) < 3, qPrintable(QString::number(was.angleTo(now))));
     QVERIFY(near(designerGraftRect(*c.designer), c.productGraft()));
+    // It turned in place.
+    QVERIFY(near(designerGraftCentre(*c.designer), centre));
 
     // The turn ends with the release: the mouse moving on leaves the graft.
     const double turned = c.relocate()->rot();

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QGraphicsLineItem>
 #include <QGraphicsScene>
 #include <QSignalSpy>
@@ -64,6 +65,7 @@ private slots:
     void newManipulationIsOneRedMorphNode();
     void addedActionBecomesTheSelectedRoot_data();
     void addedActionBecomesTheSelectedRoot();
+    void captionsAreWholeAndFitTheirNodes();
     void joinBranchStartsFromTheWildType();
     void menuFollowsTheSelection();
     void deletingGoesThroughTheModel();
@@ -143,6 +145,30 @@ void ManipulationGraphViewTest::addedActionBecomesTheSelectedRoot()
     QCOMPARE(editor.node(selector)->pos(), QPointF(0, 75));
     QCOMPARE(edges(editor.view->scene()), QList<QLineF>{QLineF(0, 0, 0, 75)});
     QCOMPARE(added->areaPoints().size(), vertices);
+}
+
+// "Remov" and "Revers" read as words cut off; every caption is drawn whole,
+// inside its circle.
+void ManipulationGraphViewTest::captionsAreWholeAndFitTheirNodes()
+{
+    Editor editor(&m_db);
+    QStringList labels{editor.node(editor.manipulation.rootAction())->label()};
+    for (const char* command :
+         {"Add crop action", "Add remove action", "Add join action", "Add relocate action",
+          "Add irradiation action", "Add reverse action"}) {
+        editor.view->scene()->clearSelection();
+        editor.node(editor.manipulation.rootAction())->setSelected(true);
+        QVERIFY(choose(*editor.view, command));
+        labels.append(editor.node(editor.manipulation.rootAction())->label());
+    }
+    QCOMPARE(labels, (QStringList{"Morph", "Crop", "Remove", "Join", "Reloc", "Irrad", "Reverse"}));
+    for (const QString& label : std::as_const(labels)) {
+        const QFont font = EDGAction::captionFont(label);
+        QVERIFY2(QFontMetricsF(font).horizontalAdvance(label) <= EDGAction::captionWidth(),
+                 qPrintable(label));
+        // Readable still: shrunk by a few pixels at most.
+        QVERIFY2(font.pixelSize() >= 9, qPrintable(label));
+    }
 }
 
 void ManipulationGraphViewTest::joinBranchStartsFromTheWildType()

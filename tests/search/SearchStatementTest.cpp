@@ -701,6 +701,11 @@ void SearchStatementTest::statementOfEveryField_data()
         statement(Types[1], Types[1].select, ManipulationCategory + "WHERE 1 = 0"));
     row(2, 7, "Used in manipulation name",
         statement(Types[2], Types[2].select, MorphologyCategory + "WHERE 1 = 0"));
+    row(1, 9, "Action kind",
+        statement(Types[1], Types[1].select, ManipulationCategory + "WHERE 1 = 0"));
+    row(0, 8, "Manipulation action kind",
+        statement(Types[0], Types[0].select + ", Manipulation.Name AS 'Manipulation'",
+                  ExpBaseToManipulation + "WHERE 1 = 0"));
 }
 
 void SearchStatementTest::statementOfEveryField()
@@ -728,7 +733,7 @@ void SearchStatementTest::noStatementOutsideTheFields()
 {
     DB db;
     QCOMPARE(db.open(m_fixture), 0);
-    const QList<int> fieldCounts = {8, 9, 13, 8, 8, 8};
+    const QList<int> fieldCounts = {9, 10, 13, 8, 8, 8};
     for (int type = 0; type < 6; ++type) {
         QCOMPARE(searchFieldLabels(type).size(), fieldCounts.at(type));
         QVERIFY(!buildSearchStatement(type, -1, 0, QString(), &db));
@@ -863,6 +868,35 @@ void SearchStatementTest::resultsOfEveryForm_data()
     QTest::newRow("walk up: through remove")
         << 2 << 7 << 1 << "amputation" << QStringList{"Category", "Morphology", "Manipulation"}
         << QStringList{"Salamander | Normal limb | Amputation"};
+    // The fixture's trees hold: Amputation a remove; Graft join a join and an
+    // irradiation; Double graft a join, a crop and a reverse; Relocation a
+    // relocate; It's a graft a join; Frog cut no action but its selector.
+    QTest::newRow("action kind: equal to, any letter case")
+        << 1 << 9 << 1 << "JOIN" << QStringList{"Category", "Manipulation", "Action kinds"}
+        << QStringList{"Salamander | Double graft | join", "Salamander | Graft join | join",
+                       "Salamander | It's a graft | join"};
+    QTest::newRow("action kind: every kind in a tree, listed in the kinds' order")
+        << 1 << 9 << 0 << "" << QStringList{"Category", "Manipulation", "Action kinds"}
+        << QStringList{"Salamander | Amputation | remove",
+                       "Salamander | Double graft | crop; join; reverse",
+                       "Salamander | Graft join | irradiation; join",
+                       "Salamander | It's a graft | join", "Salamander | Relocation | relocate"};
+    QTest::newRow("action kind: containing a part of several kinds")
+        << 1 << 9 << 0 << "re" << QStringList{"Category", "Manipulation", "Action kinds"}
+        << QStringList{"Salamander | Amputation | remove", "Salamander | Double graft | reverse",
+                       "Salamander | Relocation | relocate"};
+    QTest::newRow("action kind: the selector is no kind of its own")
+        << 1 << 9 << 1 << "morphology" << QStringList{"Category", "Manipulation"} << QStringList{};
+    QTest::newRow("action kind: a wildcard")
+        << 1 << 9 << 1 << "_r%" << QStringList{"Category", "Manipulation", "Action kinds"}
+        << QStringList{"Salamander | Double graft | crop", "Salamander | Graft join | irradiation"};
+    QTest::newRow("action kind: experiments by their manipulation")
+        << 0 << 8 << 0 << "r" << QStringList{"Experiment", "Manipulation", "Action kinds"}
+        << QStringList{"Exp 10 | Relocation | relocate", "Exp A | Amputation | remove",
+                       "Exp B | Graft join | irradiation"};
+    QTest::newRow("action kind: only a manipulation of no experiment crops")
+        << 0 << 8 << 1 << "crop" << QStringList{"Experiment", "Manipulation", "Action kinds"}
+        << QStringList{};
 }
 
 void SearchStatementTest::resultsOfEveryForm()

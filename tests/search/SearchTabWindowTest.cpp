@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSqlQueryModel>
+#include <QTabBar>
 #include <QTabWidget>
 #include <memory>
 
@@ -85,6 +86,7 @@ private Q_SLOTS:
     void searchTabFollowsTheListTabs();
     void crossSearchFromAListTabLandsInTheSearchTab();
     void returningToTheTabRerunsTheSearch();
+    void statusCountsWhatTheSearchTabShows();
     void deletionGoesThroughTheListTabsInOneTransaction();
     void newCopyAndEditGoThroughTheListTabs();
     void experimentRequestsOpenTheExperimentDialog();
@@ -167,6 +169,31 @@ void SearchTabWindowTest::returningToTheTabRerunsTheSearch()
     QCOMPARE(shownRows(tab->resultView()),
              (QStringList{"Frog | Toad", "Frog | Xenopus", "Salamander | Axolotl"}));
     QCOMPARE(statusText(*m_window), QStringLiteral("3 species found in the database"));
+}
+
+// Clicked through as a user does: the status speaks of the tab shown.
+void SearchTabWindowTest::statusCountsWhatTheSearchTabShows()
+{
+    QTabBar* tabs = m_window->tabWidget()->tabBar();
+    const auto clickTab = [tabs](int index) {
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
+    };
+    clickTab(0);
+    QCOMPARE(statusText(*m_window), QStringLiteral("4 experiments in the database"));
+    clickTab(SearchTab);
+    QCOMPARE(m_window->tabWidget()->currentIndex(), SearchTab);
+    QCOMPARE(statusText(*m_window), QString());
+
+    auto* text = searchTab(*m_window)->findChild<QLineEdit*>("textEdit");
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("10"));
+    QTest::keyClick(text, Qt::Key_Return);
+    QCOMPARE(statusText(*m_window), QStringLiteral("1 experiment found in the database"));
+
+    clickTab(2);
+    QVERIFY(statusText(*m_window).endsWith(QLatin1String("morphologies in the database")));
+    clickTab(SearchTab);
+    QCOMPARE(statusText(*m_window), QStringLiteral("1 experiment found in the database"));
 }
 
 void SearchTabWindowTest::deletionGoesThroughTheListTabsInOneTransaction()

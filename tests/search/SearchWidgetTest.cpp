@@ -82,6 +82,7 @@ private Q_SLOTS:
     void typeChangeClearsResultAndLastStatement();
     void fieldWithoutStatementIsNotImplemented();
     void returnRunsTheSearchOnce();
+    void searchByActionKindFromTheKeyboard();
     void refreshRerunsTheLastSearchAndSelects();
     void clearListKeepsTheLastStatement();
     void requestWithAnotherTypeRefillsFieldsFirst();
@@ -136,9 +137,10 @@ void SearchWidgetTest::startsWithExperimentFieldsAndNoResult()
     QCOMPARE(types, (QStringList{"Experiments", "Manipulations", "Morphologies", "Treatments",
                                  "Species", "Publications"}));
     QCOMPARE(ops, (QStringList{"containing", "equal to", "less than", "greater than"}));
-    QCOMPARE(fields, (QStringList{"Name", "Manipulation name", "Resulting morphology name",
-                                  "Treatment name", "Species name", "Category name",
-                                  "Publication title", "Publication year"}));
+    QCOMPARE(fields,
+             (QStringList{"Name", "Manipulation name", "Resulting morphology name",
+                          "Treatment name", "Species name", "Category name", "Publication title",
+                          "Publication year", "Manipulation action kind"}));
     QVERIFY(in.search->isDefault());
     QVERIFY(!m_tab->resultModel());
     QVERIFY(m_tab->lastStatement().isEmpty());
@@ -179,10 +181,13 @@ void SearchWidgetTest::typeChangeClearsResultAndLastStatement()
     QCOMPARE(Inputs(*m_tab).field->count(), 13);
     QCOMPARE(Inputs(*m_tab).field->currentIndex(), 0);
     QCOMPARE(m_tab->resultView()->model()->rowCount(), 0);
-    // Coming back to the tab shows nothing, and the status is left alone.
+    QCOMPARE(status.size(), 0);
+    // Coming back to the tab shows nothing, and the status no count: not
+    // that of the tab shown before either.
     m_tab->refreshList(0);
     QVERIFY(!m_tab->resultModel());
-    QCOMPARE(status.size(), 0);
+    QCOMPARE(status.size(), 1);
+    QCOMPARE(status.last(), (QVariantList{0, QString(), QString()}));
 }
 
 void SearchWidgetTest::fieldWithoutStatementIsNotImplemented()
@@ -221,6 +226,37 @@ void SearchWidgetTest::returnRunsTheSearchOnce()
 
     QTest::keyClick(in.text, Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(status.size(), 2);
+}
+
+// Picked and typed as a user does: the boxes by their first letters, the
+// kind named in the empty text field, Return.
+void SearchWidgetTest::searchByActionKindFromTheKeyboard()
+{
+    Inputs in(*m_tab);
+    QVERIFY(QTest::qWaitForWindowExposed(m_tab));
+    in.type->setFocus();
+    QTest::keyClicks(in.type, QStringLiteral("Man"));
+    QCOMPARE(in.type->currentText(), QStringLiteral("Manipulations"));
+    QVERIFY(in.text->placeholderText().isEmpty());
+    in.field->setFocus();
+    QTest::keyClicks(in.field, QStringLiteral("Act"));
+    QCOMPARE(in.field->currentText(), QStringLiteral("Action kind"));
+    QCOMPARE(in.text->placeholderText(),
+             QStringLiteral("crop, remove, irradiation, relocate, join, reverse"));
+    QCOMPARE(in.op->currentText(), QStringLiteral("containing"));
+
+    QSignalSpy status(m_tab, &SearchWidget::numEleChanged);
+    in.text->setFocus();
+    QTest::keyClicks(in.text, QStringLiteral("rev"));
+    QTest::keyClick(in.text, Qt::Key_Return);
+    QCOMPARE(shownRows(*m_tab), QStringList{"Salamander | Double graft | reverse"});
+    QCOMPARE(status.last(), (QVariantList{1, QStringLiteral("manipulation found"),
+                                          QStringLiteral("manipulations found")}));
+
+    // Back to the fields of names: no kinds offered.
+    QTest::keyClick(in.field, Qt::Key_Home);
+    QCOMPARE(in.field->currentText(), QStringLiteral("Name"));
+    QVERIFY(in.text->placeholderText().isEmpty());
 }
 
 void SearchWidgetTest::refreshRerunsTheLastSearchAndSelects()

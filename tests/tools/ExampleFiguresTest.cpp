@@ -1,3 +1,4 @@
+#include "EDGAction.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -189,10 +190,15 @@ void ExampleFiguresTest::captionsKeepTheirSizeAndFindAFont()
                 continue;
             QVERIFY(!groups.isEmpty());
             ++captions;
-            const double size = groups.last().value("font-size").toDouble();
-            QVERIFY2(size == 12 || size == 13,
+            const QXmlStreamAttributes style = groups.last();
+            const double size = style.value("font-size").toDouble();
+            // An action's caption shrinks where it would not fit its node.
+            const int fitted =
+                EDGAction::captionFont(xml.readElementText(QXmlStreamReader::IncludeChildElements))
+                    .pixelSize();
+            QVERIFY2(size == 12 || size == 13 || size == fitted,
                      qPrintable(QStringLiteral("%1: font-size %2").arg(name).arg(size)));
-            QVERIFY2(groups.last().value("font-family").endsWith(QLatin1String(", sans-serif")),
+            QVERIFY2(style.value("font-family").endsWith(QLatin1String(", sans-serif")),
                      qPrintable(name));
         }
         QVERIFY(!xml.hasError());
