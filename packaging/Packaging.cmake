@@ -8,7 +8,8 @@ set(PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
 # The manual pages are made from each program's own --help and --version,
 # compressed as Debian installs manual pages. The window's program answers
 # them before it opens a window, on the offscreen platform so that no display
-# is needed.
+# is needed. Further arguments go to help2man: tessora-cli's page is made from
+# --help-all, which adds the options of every command under its own heading.
 find_program(HELP2MAN help2man REQUIRED)
 find_program(GZIP gzip REQUIRED)
 function(tessora_man_page program summary)
@@ -17,7 +18,7 @@ function(tessora_man_page program summary)
         OUTPUT ${page}.gz
         COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen
                 ${HELP2MAN} --no-info --section 1 --source Harnwick
-                --name ${summary} --output ${page} $<TARGET_FILE:${program}>
+                --name ${summary} ${ARGN} --output ${page} $<TARGET_FILE:${program}>
         COMMAND ${GZIP} -9nf ${page}
         DEPENDS ${program}
         COMMENT "Generating the manual page of ${program}"
@@ -25,7 +26,8 @@ function(tessora_man_page program summary)
     set(MAN_PAGES ${MAN_PAGES} ${page}.gz PARENT_SCOPE)
 endfunction()
 tessora_man_page(tessora "design, store and search limb regeneration experiments")
-tessora_man_page(tessora-cli "check, search, list and export Tessora library files")
+tessora_man_page(tessora-cli "check, search, list and export Tessora library files"
+                 --help-option=--help-all)
 add_custom_target(man-pages ALL DEPENDS ${MAN_PAGES})
 
 # Debian's documentation of the package: its changelog and the copyright and
@@ -95,11 +97,17 @@ include(CPack)
 if(BUILD_TESTING)
     find_program(DESKTOP_FILE_VALIDATE desktop-file-validate REQUIRED)
     find_program(APPSTREAMCLI appstreamcli REQUIRED)
+    # Not a word from the validator: its hints (a second main category, say)
+    # are what menus trip over too.
     add_test(NAME DesktopEntryValid
              COMMAND ${DESKTOP_FILE_VALIDATE} ${PACKAGING_DIR}/${TESSORA_APP_ID}.desktop)
+    set_tests_properties(DesktopEntryValid PROPERTIES FAIL_REGULAR_EXPRESSION ".")
     add_test(NAME MetainfoValid
              COMMAND ${APPSTREAMCLI} validate --no-net --explain
                      ${CMAKE_BINARY_DIR}/${TESSORA_APP_ID}.metainfo.xml)
+    add_test(NAME ManualPageTest
+             COMMAND bash ${CMAKE_SOURCE_DIR}/tests/packaging/manual_page.sh
+                     ${CMAKE_BINARY_DIR}/tessora-cli.1.gz $<TARGET_FILE:tessora-cli>)
     add_test(NAME InstallLayout
              COMMAND bash ${CMAKE_SOURCE_DIR}/tests/packaging/install_layout.sh ${CMAKE_BINARY_DIR})
 endif()

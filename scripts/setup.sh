@@ -8,7 +8,7 @@ packages=(
     build-essential cmake ninja-build
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-svg-dev libgl-dev
     postgresql-15
-    chromium python3-html5lib
+    chromium python3-html5lib python3-jsonschema
     sqlite3 xvfb xauth
     help2man desktop-file-utils appstream shared-mime-info dpkg-dev file
     qt6-image-formats-plugins librsvg2-bin poppler-utils libxml2-utils libtiff-tools

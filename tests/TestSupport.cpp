@@ -118,11 +118,14 @@ QString createVersion1Library(const QTemporaryDir& dir, const QString& name)
     DB db;
     if (db.open(path) != DB::Opened)
         return {};
-    const QStringList statements{
+    QStringList statements{
         QStringLiteral("DROP TABLE Meta"),
         QStringLiteral("ALTER TABLE Link DROP COLUMN NumBones"),
         QStringLiteral("ALTER TABLE ResultSet DROP COLUMN Ambiguous"),
     };
+    // The program that wrote version 1 set no application id.
+    if (!useServer)
+        statements.append(QStringLiteral("PRAGMA application_id=0"));
     for (const QString& sql : statements) {
         std::unique_ptr<QSqlQuery> query(db.exec(sql));
         if (!query->isActive())

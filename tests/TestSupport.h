@@ -60,7 +60,8 @@ QString createServerDatabase();
 QString serverAddress();
 
 // A library of the old structure (version 1): no Meta table, no Link.NumBones,
-// no ResultSet.Ambiguous. Returns its path, empty on failure.
+// no ResultSet.Ambiguous, no application id. Returns its path, empty on
+// failure.
 QString createVersion1Library(const QTemporaryDir& dir,
                               const QString& name = QStringLiteral("old.ldb"));
 

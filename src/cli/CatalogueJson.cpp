@@ -2,11 +2,24 @@
 
 #include "Category.h"
 #include "JsonId.h"
+#include "LinkType.h"
 #include "Publication.h"
 #include "Species.h"
 #include "Treatment.h"
 
 namespace Tessora::Cli {
+
+QJsonObject CatalogueJson::category(const Category& category)
+{
+    return {{QStringLiteral("Id"), category.id()}, {QStringLiteral("Name"), category.name()}};
+}
+
+QJsonObject CatalogueJson::linkType(const LinkType& linkType)
+{
+    return {{QStringLiteral("Id"), linkType.id()},
+            {QStringLiteral("Category"), jsonId(linkType.category())},
+            {QStringLiteral("Name"), linkType.name()}};
+}
 
 QJsonObject CatalogueJson::treatment(DB* db, int id)
 {

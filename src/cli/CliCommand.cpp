@@ -18,6 +18,42 @@ int fail(const QString& message)
     return Failure;
 }
 
+namespace {
+
+HelpStyle helpStyle = HelpStyle::Terminal;
+
+// A command's help as a section of the manual page, in the shapes help2man
+// reads: the usage line becomes a heading (a line ending in a colon followed
+// by an indented one), the description an indented paragraph, and a blank
+// line ends it so that the options and arguments become entries. The
+// parser's "Options:" and "Arguments:" titles go: help2man would take them
+// for the page's own sections.
+QString manualSection(const QString& help)
+{
+    const QString usage = QStringLiteral("Usage: ");
+    QString section;
+    for (const QString& line : help.split(QLatin1Char('\n'))) {
+        if (line.startsWith(usage))
+            section += line.mid(usage.size()) + QStringLiteral(":\n");
+        else if (line == QLatin1String("Options:"))
+            section += QLatin1Char('\n');
+        else if (line.isEmpty() || line == QLatin1String("Arguments:"))
+            continue;
+        else if (line.startsWith(QLatin1Char(' ')))
+            section += line + QLatin1Char('\n');
+        else
+            section += QStringLiteral("  ") + line + QLatin1Char('\n');
+    }
+    return section + QLatin1Char('\n');
+}
+
+} // namespace
+
+void setHelpStyle(HelpStyle style)
+{
+    helpStyle = style;
+}
+
 // Beyond this a 10 x 10 cm figure is already past the pixel limits.
 constexpr int MaxDpi = 2400;
 
@@ -77,7 +113,7 @@ bool parseArguments(QCommandLineParser& parser, const QString& name, const QStri
         const QString program = QCoreApplication::arguments().value(0);
         text.replace(QStringLiteral("Usage: ") + program,
                      QStringLiteral("Usage: tessora-cli ") + name);
-        QTextStream(stdout) << text;
+        QTextStream(stdout) << (helpStyle == HelpStyle::Manual ? manualSection(text) : text);
         *exitCode = Success;
         return false;
     }
@@ -135,6 +171,14 @@ QCommandLineOption csvOption()
     return QCommandLineOption(
         QStringLiteral("csv"),
         QStringLiteral("Print comma-separated values (RFC 4180, UTF-8) instead of tabs."));
+}
+
+QCommandLineOption idsOption()
+{
+    return QCommandLineOption(
+        QStringLiteral("ids"),
+        QStringLiteral("Print each element's Id in a first column (titled Id), the Id that "
+                       "export-json gives it."));
 }
 
 void printTable(const QCommandLineParser& parser, const QAbstractItemModel* model,

@@ -35,6 +35,16 @@ enum ExitCode
 // Prints a one-line message on stderr and returns Failure.
 int fail(const QString& message);
 
+// How a command's --help is printed: as it is for a person at a terminal, or
+// as a section of the manual page (a heading naming the command and its
+// arguments, then its description, options and arguments, indented).
+enum class HelpStyle
+{
+    Terminal,
+    Manual
+};
+void setHelpStyle(HelpStyle style);
+
 // Parses "tessora-cli NAME ARGS..." with the command's own options; handles
 // --help. Positional arguments are described by descriptions, the library file
 // by default. Returns false when the command must stop, with *exitCode set.
@@ -55,6 +65,9 @@ QString lockedMessage(const QString& file);
 
 // The --csv option of the commands that print tables.
 QCommandLineOption csvOption();
+// The --ids option of the commands that print element lists: the Id column
+// first, so that rows join with the Ids of export-json.
+QCommandLineOption idsOption();
 // Prints the rows of model with those columns on stdout: tab-separated, or
 // comma-separated when the parser saw --csv.
 void printTable(const QCommandLineParser& parser, const QAbstractItemModel* model,

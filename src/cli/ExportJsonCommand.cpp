@@ -1,10 +1,12 @@
 #include "Catalogue.h"
 #include "CatalogueJson.h"
+#include "Category.h"
 #include "CliCommand.h"
 #include "DB.h"
 #include "DBElementData.h"
 #include "ExperimentJson.h"
 #include "JsonTree.h"
+#include "LinkType.h"
 #include "ManipulationJson.h"
 #include "MorphologyJson.h"
 #include "Schema.h"
@@ -13,11 +15,54 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QTextStream>
+#include <algorithm>
 #include <memory>
 
 namespace Tessora::Cli {
 
 namespace {
+
+// The version of the JSON format, apart from the library's structure version:
+// raised when a member changes its meaning or goes away (a new member does
+// not raise it). docs/tessora-library.schema.json describes this version.
+constexpr int FormatVersion = 1;
+
+// One list of the export, one element a line.
+class JsonList
+{
+public:
+    JsonList(QTextStream& out, const QString& table) : m_out(out)
+    {
+        m_out << ",\n    \"" << table << "\": [";
+    }
+    void add(const QByteArray& element)
+    {
+        m_out << (m_empty ? "\n        " : ",\n        ") << element;
+        m_empty = false;
+    }
+    void close() { m_out << (m_empty ? "]" : "\n    ]"); }
+
+private:
+    QTextStream& m_out;
+    bool m_empty = true;
+};
+
+// The catalogue in Id order, so that every Category and link Type Id of the
+// export resolves within the export.
+void writeCatalogue(QTextStream& out)
+{
+    QList<Category*> categories = Catalogue::categories();
+    std::sort(categories.begin(), categories.end(),
+              [](const Category* a, const Category* b) { return a->id() < b->id(); });
+    JsonList categoryList(out, QStringLiteral("Category"));
+    for (const Category* category : std::as_const(categories))
+        categoryList.add(JsonTree::compact(CatalogueJson::category(*category)));
+    categoryList.close();
+    JsonList linkTypeList(out, QStringLiteral("LinkType"));
+    for (const LinkType* linkType : Catalogue::linkTypes())
+        linkTypeList.add(JsonTree::compact(CatalogueJson::linkType(*linkType)));
+    linkTypeList.close();
+}
 
 // One kind of element: its table and how one element, loaded by Id through
 // the record classes, becomes JSON. Kinds are written in this order.
@@ -74,18 +119,16 @@ int runExportJson(const QStringList& arguments)
     QByteArray json;
     QTextStream out(&json);
     QTextStream err(stderr);
-    out << "{\n    \"format\": \"tessora-library\",\n    \"version\": "
-        << Schema::structureVersion(&db);
+    out << "{\n    \"format\": \"tessora-library\",\n    \"formatVersion\": " << FormatVersion
+        << ",\n    \"version\": " << Schema::structureVersion(&db);
+    writeCatalogue(out);
     for (const JsonKind& kind : Kinds) {
         const QString table = QString::fromLatin1(kind.table);
-        out << ",\n    \"" << table << "\": [";
+        JsonList list(out, table);
         std::unique_ptr<QSqlQuery> ids(
             db.exec(QStringLiteral("SELECT Id FROM %1 ORDER BY Id").arg(table)));
-        bool first = true;
         while (db.next(*ids)) {
-            const QByteArray record = kind.record(&db, ids->value(0).toInt());
-            out << (first ? "\n        " : ",\n        ") << record;
-            first = false;
+            list.add(kind.record(&db, ids->value(0).toInt()));
             // A damaged row is met by every record that loads it (each
             // experiment loads its manipulation and morphologies again).
             for (const QString& problem : std::as_const(problems)) {
@@ -98,7 +141,7 @@ int runExportJson(const QStringList& arguments)
         }
         if (db.readFailed())
             break;
-        out << (first ? "]" : "\n    ]");
+        list.close();
     }
     out << "\n}\n";
     out.flush();

@@ -30,7 +30,8 @@ int runList(const QStringList& arguments)
                        "as a click on its header does: rows that compare equal keep the list's "
                        "own order."),
         QStringLiteral("COLUMN[:asc|:desc]"));
-    parser.addOptions({sortOption, csvOption()});
+    const QCommandLineOption ids = idsOption();
+    parser.addOptions({sortOption, csvOption(), ids});
     int exitCode = Success;
     if (!parseArguments(
             parser, QStringLiteral("list"),
@@ -90,7 +91,10 @@ int runList(const QStringList& arguments)
         kind->applyInitialOrder(&proxy);
     }
 
-    printTable(parser, &proxy, columns);
+    QList<int> printed = columns;
+    if (parser.isSet(ids))
+        printed.prepend(0);
+    printTable(parser, &proxy, printed);
     return Success;
 }
 

@@ -53,7 +53,12 @@ int runSearch(const QStringList& arguments)
     const QCommandLineOption textOption(QStringLiteral("text"),
                                         QStringLiteral("The search text (default: empty)."),
                                         QStringLiteral("TEXT"));
-    parser.addOptions({typeOption, fieldOption, opOption, textOption, csvOption()});
+    // The result always starts with the Id column; the option is taken so that
+    // scripts give list and search the same options.
+    const QCommandLineOption ids(
+        QStringLiteral("ids"),
+        QStringLiteral("Accepted as list takes it: the first column is always the Id."));
+    parser.addOptions({typeOption, fieldOption, opOption, textOption, csvOption(), ids});
     int exitCode = Success;
     if (!parseArguments(
             parser, QStringLiteral("search"),

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QTextStream>
+#include <algorithm>
 #include <iterator>
 #include <memory>
 
@@ -53,16 +54,36 @@ std::unique_ptr<QCoreApplication> createApplication(int& argc, char** argv)
 
 void printUsage(QTextStream& stream)
 {
-    stream << "Usage: tessora-cli COMMAND [OPTIONS] FILE ...\n\nCommands:\n";
+    qsizetype width = 0;
     for (const CliCommand& command : Commands)
-        stream << "  " << QString::fromLatin1(command.name).leftJustified(14) << command.summary
-               << '\n';
+        width = std::max<qsizetype>(width, qstrlen(command.name));
+    stream << "Usage: tessora-cli COMMAND [OPTIONS] FILE ...\n\nCommands:\n";
+    // Two blanks at least between a name and its summary: help2man takes a
+    // single one for part of a sentence and loses the command's heading.
+    for (const CliCommand& command : Commands)
+        stream << "  " << QString::fromLatin1(command.name).leftJustified(width + 2)
+               << command.summary << '\n';
     stream << "\nRun 'tessora-cli COMMAND --help' for the options of a command.\n"
               "Exit codes: 0 success, 1 failure (one line on stderr); check also exits with 2\n"
               "when it finds problems.\n"
               "\nOptions:\n"
               "  -h, --help      Show this help.\n"
+              "  --help-all      Show this help and the options of every command.\n"
               "  -v, --version   Show the version.\n";
+}
+
+// The help of the tool and of every command in one text, from which help2man
+// makes the manual page: a section of its own with a heading per command.
+void printAllHelp()
+{
+    {
+        QTextStream out(stdout);
+        printUsage(out);
+        out << "\n*Commands*\n\n";
+    }
+    setHelpStyle(HelpStyle::Manual);
+    for (const CliCommand& command : Commands)
+        command.run({QString::fromLatin1(command.name), QStringLiteral("--help")});
 }
 
 } // namespace
@@ -80,6 +101,10 @@ int main(int argc, char** argv)
     if (arguments.at(1) == QLatin1String("--help") || arguments.at(1) == QLatin1String("-h")) {
         QTextStream out(stdout);
         printUsage(out);
+        return Success;
+    }
+    if (arguments.at(1) == QLatin1String("--help-all")) {
+        printAllHelp();
         return Success;
     }
     if (arguments.at(1) == QLatin1String("--version") || arguments.at(1) == QLatin1String("-v")) {

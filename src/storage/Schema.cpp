@@ -146,6 +146,11 @@ bool execute(DB* db, const QString& sql)
     return query->isActive();
 }
 
+QString applicationIdStatement()
+{
+    return QStringLiteral("PRAGMA application_id=%1").arg(ApplicationId);
+}
+
 } // namespace
 
 QStringList creationStatements()
@@ -193,7 +198,7 @@ bool createSchema(DB* db)
         }
         return db->commitTransaction() && ensureIndexes(db);
     }
-    bool ok = true;
+    bool ok = execute(db, applicationIdStatement());
     for (const QString& statement : creationStatements())
         ok = execute(db, statement) && ok;
     return ensureIndexes(db) && ok;
@@ -400,7 +405,7 @@ bool upgradeStructure(DB* db, int version)
     if (version != 1)
         return true;
     db->beginTransaction();
-    bool ok = true;
+    bool ok = db->isServer() || execute(db, applicationIdStatement());
     for (const char* statement : UpgradeStatements)
         ok = execute(db, QString::fromLatin1(statement)) && ok;
     if (!ok) {

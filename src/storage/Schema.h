@@ -10,6 +10,12 @@ class DB;
 namespace Schema {
 
 constexpr int CurrentVersion = 2;
+// Tessora's own SQLite application id ("Tess" in ASCII), which SQLite keeps
+// at offset 68 of the file's header: desktops know a library by its content
+// (the MIME type's magic), not only by its name. New and upgraded library
+// files carry it; other files are not written to just for it. A library on
+// a server has no file and no id.
+constexpr int ApplicationId = 0x54657373;
 // A Meta table whose content is not exactly one integer row: nothing can be
 // said about the structure of such a file.
 constexpr int UnknownVersion = -2;
@@ -19,7 +25,8 @@ QStringList creationStatements();
 // The tables a new library has, in the order the script creates them.
 QStringList tableNames();
 
-// Writes the structure, the seed rows and the lookup indexes.
+// Writes the structure, the seed rows and the lookup indexes; marks a file
+// with the application id.
 bool createSchema(DB* db);
 // The indexes on the columns by which rows are found from their parents and
 // referrers. They are not part of the structure version: older files gain
@@ -50,10 +57,10 @@ QString structureProblem(DB* db);
 QString versionProblem(int version);
 // False when SQLite's integrity check finds the file damaged or cannot run.
 bool isIntact(DB* db);
-// Brings a version-1 file to version 2 in one transaction: on any failure
-// nothing is kept. Any other version is left alone and reports success.
-// Callers first make sure the file isIntact(): upgrading a damaged file only
-// adds to the damage.
+// Brings a version-1 file to version 2 in one transaction, marking it with
+// the application id: on any failure nothing is kept. Any other version is left alone and reports
+// success. Callers first make sure the file isIntact(): upgrading a damaged file only adds to the
+// damage.
 bool upgradeStructure(DB* db, int version);
 
 } // namespace Schema

@@ -327,6 +327,16 @@ void CliTest::help_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("tool") << QStringList{"--help"} << "Commands:";
     QTest::newRow("tool, short") << QStringList{"-h"} << "Commands:";
+    // help2man reads a name followed by a single blank as part of a sentence.
+    QTest::newRow("longest name stands apart")
+        << QStringList{"--help"} << "\n  export-images  Save the pictures";
+    // The manual page: every command under a heading, its description and
+    // its options below.
+    QTest::newRow("all commands")
+        << QStringList{"--help-all"}
+        << "\ntessora-cli export-images [options] FILE DIR:\n  Saves the pictures";
+    QTest::newRow("all commands' options")
+        << QStringList{"--help-all"} << "\n\n  --force     Replace FILE when it exists";
     QTest::newRow("new") << QStringList{"new", "--help"} << "Usage: tessora-cli new";
     QTest::newRow("new, forcing") << QStringList{"new", "--help"} << "--force";
     QTest::newRow("info") << QStringList{"info", "--help"} << "Usage: tessora-cli info";

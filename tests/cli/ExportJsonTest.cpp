@@ -76,6 +76,7 @@ void ExportJsonTest::exportsMorphologies()
     QCOMPARE(err, QString());
     const QJsonObject library = parse(out);
     QCOMPARE(library[QStringLiteral("format")].toString(), QStringLiteral("tessora-library"));
+    QCOMPARE(library[QStringLiteral("formatVersion")], QJsonValue(1));
     QCOMPARE(library[QStringLiteral("version")].toInt(), 2);
     const QJsonArray morphologies = library[QStringLiteral("Morphology")].toArray();
     QCOMPARE(idList(morphologies), QList<int>({rich->id(), second->id()}));
@@ -157,6 +158,21 @@ void ExportJsonTest::emptyLibrary()
     const QJsonObject library = parse(out);
     QVERIFY(library[QStringLiteral("Morphology")].isArray());
     QVERIFY(library[QStringLiteral("Morphology")].toArray().isEmpty());
+
+    // The catalogue a library is created with, in Id order, so that the
+    // Category and Type Ids of any export resolve within it.
+    const QJsonArray categories = library[QStringLiteral("Category")].toArray();
+    QCOMPARE(idList(categories), QList<int>({1, 2, 3, 4, 5}));
+    QCOMPARE(categories[4].toObject(), QJsonObject({{"Id", 5}, {"Name", "Arachnid"}}));
+    const QJsonArray linkTypes = library[QStringLiteral("LinkType")].toArray();
+    QCOMPARE(linkTypes.size(), 43);
+    QCOMPARE(linkTypes[0].toObject(),
+             QJsonObject({{"Id", 1}, {"Category", 1}, {"Name", "Upper arm"}}));
+    // Ids 25 and 26 do not exist: the 25th type is the insects' coxa.
+    QCOMPARE(linkTypes[24].toObject(),
+             QJsonObject({{"Id", 27}, {"Category", 4}, {"Name", "Coxa"}}));
+    QCOMPARE(linkTypes[42].toObject(),
+             QJsonObject({{"Id", 45}, {"Category", 5}, {"Name", "Abdomen"}}));
 }
 
 void ExportJsonTest::damagedFileExportsWhatLoads()

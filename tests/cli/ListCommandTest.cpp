@@ -19,6 +19,7 @@ class ListCommandTest : public QObject
 private:
     QTemporaryDir m_dir;
     QString m_path;
+    Test::ListFixture m_ids;
 
     // The tab's visible rows (header line first), cells joined by tabs.
     QStringList tabLines(const ListKind& kind)
@@ -62,8 +63,7 @@ private slots:
         m_path = Test::createLibrary(m_dir, QStringLiteral("lists.ldb"));
         DB db;
         QCOMPARE(db.open(m_path), int(DB::Opened));
-        Test::ListFixture ids;
-        QVERIFY(ids.fill(&db));
+        QVERIFY(m_ids.fill(&db));
         QVERIFY(db.insert(QStringLiteral("Treatment"),
                           {{QStringLiteral("Name"), QStringLiteral("Two\tparts\nof it")}}) > 0);
     }
@@ -100,6 +100,21 @@ private slots:
                  0);
         QCOMPARE(lines(out),
                  QStringList({"Name", "Cold", "Heat", "Retinoic acid", "Two parts of it"}));
+    }
+
+    // --ids: each element's Id (the one export-json gives it) before the
+    // columns the tab shows, rows in the tab's order.
+    void idsComeFirst()
+    {
+        QString out;
+        QCOMPARE(Test::runCli({QStringLiteral("list"), m_path, QStringLiteral("manipulations"),
+                               QStringLiteral("--ids")},
+                              &out),
+                 0);
+        QCOMPARE(lines(out), QStringList({"Id\tCategory\tName",
+                                          QString("%1\tFrog\tFrog cut").arg(m_ids.frogCut),
+                                          QString("%1\tSalamander\tcut 2").arg(m_ids.cut2),
+                                          QString("%1\tSalamander\tCut 10").arg(m_ids.cut10)}));
     }
 
     // --csv: the same rows as comma-separated values, quoted where needed.

@@ -46,6 +46,13 @@ QByteArray contents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Bytes 68 to 71 of an SQLite file's header hold its application id, most
+// significant byte first.
+QByteArray applicationIdBytes(const QString& path)
+{
+    return contents(path).mid(68, 4);
+}
+
 const QString OwnTables = QStringLiteral(
     "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
 
@@ -70,6 +77,9 @@ private Q_SLOTS:
     void upgradeOfOtherVersionsDoesNothing_data();
     void upgradeOfOtherVersionsDoesNothing();
     void failedUpgradeLeavesFileUnchanged();
+    void libraryFileSaysWhatItIs_data();
+    void libraryFileSaysWhatItIs();
+    void openingOlderFileLeavesItsBytes();
     void constraints_data();
     void constraints();
     void deferredReferenceCheckedAtCommit();
@@ -331,6 +341,7 @@ void DBTest::upgradeRunsInOneTransaction()
     QVERIFY(Schema::upgradeStructure(&db, 1));
     QCOMPARE(trace, QStringList({
                         "BEGIN IMMEDIATE TRANSACTION;",
+                        "PRAGMA application_id=1415934835",
                         "CREATE TABLE [Meta] ([DBStructVer] INTEGER);",
                         "INSERT INTO 'Meta' VALUES(2);",
                         "ALTER TABLE Link ADD COLUMN NumBones INTEGER NOT NULL DEFAULT 0;",
@@ -395,6 +406,49 @@ void DBTest::failedUpgradeLeavesFileUnchanged()
     db.close();
     QCOMPARE(contents(path), before);
     QVERIFY(!QFile::exists(path + "-journal"));
+}
+
+void DBTest::libraryFileSaysWhatItIs_data()
+{
+    QTest::addColumn<bool>("upgraded");
+    QTest::newRow("new") << false;
+    QTest::newRow("upgraded from version 1") << true;
+}
+
+void DBTest::libraryFileSaysWhatItIs()
+{
+    QFETCH(bool, upgraded);
+    QTemporaryDir dir;
+    const QString path = upgraded ? Test::createVersion1Library(dir) : Test::createLibrary(dir);
+    if (upgraded) {
+        QCOMPARE(applicationIdBytes(path), QByteArray(4, '\0'));
+        DB db;
+        QCOMPARE(db.open(path), int(DB::Opened));
+        QVERIFY(Schema::upgradeStructure(&db, 1));
+    }
+    QCOMPARE(applicationIdBytes(path), QByteArray("Tess"));
+    DB db;
+    QCOMPARE(db.open(path), int(DB::Opened));
+    QCOMPARE(scalar(db, "PRAGMA application_id"), QString("1415934835"));
+}
+
+void DBTest::openingOlderFileLeavesItsBytes()
+{
+    // A version-2 library of an earlier program: complete, indexed, no id.
+    QTemporaryDir dir;
+    const QString path = Test::createLibrary(dir);
+    QVERIFY(Test::execStatements(path, {"PRAGMA application_id=0"}));
+    const QByteArray before = contents(path);
+    QCOMPARE(applicationIdBytes(path), QByteArray(4, '\0'));
+
+    DB db;
+    QCOMPARE(db.open(path), int(DB::Opened));
+    QCOMPARE(Schema::structureProblem(&db), QString());
+    QCOMPARE(Schema::structureVersion(&db), 2);
+    QVERIFY(Schema::upgradeStructure(&db, 2));
+    QCOMPARE(db.count("LinkType"), 43);
+    db.close();
+    QCOMPARE(contents(path), before);
 }
 
 void DBTest::constraints_data()
