@@ -1,5 +1,7 @@
 #include "VectorDrawing.h"
 
+#include "OutlinePictureItem.h"
+
 #include <QGraphicsEllipseItem>
 #include <QGraphicsPathItem>
 #include <QGraphicsPixmapItem>
@@ -137,6 +139,11 @@ void VectorDrawing::addOwnDrawing(QGraphicsItem* item, const QTransform& transfo
 {
     if (dynamic_cast<const SceneCopy*>(item))
         return;
+    if (const auto* picture = dynamic_cast<const OutlinePictureItem*>(item);
+        picture && !picture->outlines().isNull()) {
+        addOutlines(*picture, transform, opacity, clip);
+        return;
+    }
     const QRectF painted = paintedRect(item);
     if (painted.isNull())
         return;
@@ -167,6 +174,19 @@ void VectorDrawing::addOwnDrawing(QGraphicsItem* item, const QTransform& transfo
         addEntry(transform, opacity, transform.mapRect(painted & localClip.boundingRect()));
     entry.item = item;
     entry.clip = localClip;
+}
+
+void VectorDrawing::addOutlines(const OutlinePictureItem& picture, const QTransform& transform,
+                                double opacity, const Clip& clip)
+{
+    // The outlines go into scene coordinates before they are cut: a picture
+    // stretched onto a quadrilateral is a projective mapping, which the
+    // transforms of SVG and PDF cannot express, and which keeps straight
+    // outlines straight.
+    const QTransform toScene = picture.outlineTransform() * transform;
+    const OutlineArt& art = picture.outlines();
+    for (const OutlineArt::Layer& layer : opacity < 1 ? art.disjointLayers() : art.layers())
+        addPath(toScene.map(layer.path), layer.colour, QTransform(), opacity, clip);
 }
 
 void VectorDrawing::addPath(const QPainterPath& path, const QBrush& brush,

@@ -16,6 +16,8 @@ class QPainter;
 
 namespace Tessora {
 
+class OutlinePictureItem;
+
 // An item that shows the items of another scene in its own coordinates (one
 // built piece drawn in two places). A vector drawing draws that scene's items
 // in its place.
@@ -32,8 +34,9 @@ public:
 // clips its children applied by intersecting paths, not by a clip of the
 // painter: SVG has no clipping as Qt writes it, so a clipped picture would
 // lose its cuts there. Fills and strokes of path items (the cartoon's tissue,
-// nerves, bones and marks) and bitmaps are clipped exactly; any other item
-// under a clip falls back on the painter's clip.
+// nerves and marks), the outlines of pictures that have them (the bones) and
+// bitmaps are clipped exactly; any other item under a clip falls back on the
+// painter's clip.
 class VectorDrawing
 {
 public:
@@ -67,6 +70,8 @@ private:
                  const std::optional<QPainterPath>& clip);
     void addOwnDrawing(QGraphicsItem* item, const QTransform& transform, double opacity,
                        const std::optional<QPainterPath>& clip);
+    void addOutlines(const OutlinePictureItem& picture, const QTransform& transform, double opacity,
+                     const std::optional<QPainterPath>& clip);
     void addPath(const QPainterPath& path, const QBrush& brush, const QTransform& transform,
                  double opacity, const std::optional<QPainterPath>& localClip);
     void addImage(const QImage& image, const QPointF& offset, const QTransform& transform,
