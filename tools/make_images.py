@@ -290,9 +290,9 @@ def draw_bones(canvas, bones, rim, shade, grooves=()):
 # marching squares through the depth sampled at the pixel centres.
 
 # Body bands between the edge and the core colour; the core itself is one more.
-BONE_BANDS = 8
+BONE_BANDS = 6
 # How far (in pixels) a simplified outline may stray from the traced one.
-OUTLINE_TOLERANCE = 0.3
+OUTLINE_TOLERANCE = 1.0
 
 
 def groove_field(depth, grooves):
