@@ -77,21 +77,28 @@ QRectF paintedRect(QGraphicsItem* item)
     const QStyleOptionGraphicsItem option = styleOption(item);
     item->paint(&painter, &option, nullptr);
     painter.end();
-    return picture.isNull() ? QRectF() : QRectF(picture.boundingRect());
+    if (picture.isNull())
+        return QRectF();
+    // A picture's bounds leave text out: an item that draws only text (a
+    // caption) counts with its own bounds.
+    const QRectF drawn = picture.boundingRect();
+    return drawn.isEmpty() ? item->boundingRect() : drawn;
 }
 
 } // namespace
 
-VectorDrawing::VectorDrawing(QGraphicsScene* scene)
+VectorDrawing::VectorDrawing(QGraphicsScene* scene,
+                             const std::function<bool(const QGraphicsItem*)>& takes)
 {
-    addScene(scene, QTransform(), 1, std::nullopt);
+    addScene(scene, QTransform(), 1, std::nullopt, takes);
 }
 
 void VectorDrawing::addScene(QGraphicsScene* scene, const QTransform& outer, double opacity,
-                             const Clip& clip)
+                             const Clip& clip,
+                             const std::function<bool(const QGraphicsItem*)>& takes)
 {
     for (QGraphicsItem* item : scene->items(Qt::AscendingOrder))
-        if (!item->parentItem())
+        if (!item->parentItem() && (!takes || takes(item)))
             addItem(item, outer, opacity, clip);
 }
 

@@ -40,7 +40,9 @@ public:
 class VectorDrawing
 {
 public:
-    explicit VectorDrawing(QGraphicsScene* scene);
+    // Only the top-level items that takes accepts are drawn, when it is given.
+    explicit VectorDrawing(QGraphicsScene* scene,
+                           const std::function<bool(const QGraphicsItem*)>& takes = {});
 
     // What is drawn, in scene coordinates, without the parts clipped away.
     QRectF bounds() const { return m_bounds; }
@@ -65,7 +67,8 @@ private:
     // A new entry at the end, its drawing covering bounds (scene coordinates).
     Entry& addEntry(const QTransform& transform, double opacity, const QRectF& bounds);
     void addScene(QGraphicsScene* scene, const QTransform& outer, double opacity,
-                  const std::optional<QPainterPath>& clip);
+                  const std::optional<QPainterPath>& clip,
+                  const std::function<bool(const QGraphicsItem*)>& takes = {});
     void addItem(QGraphicsItem* item, const QTransform& outer, double opacity,
                  const std::optional<QPainterPath>& clip);
     void addOwnDrawing(QGraphicsItem* item, const QTransform& transform, double opacity,
