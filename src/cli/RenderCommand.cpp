@@ -221,10 +221,10 @@ int runRender(const QStringList& arguments)
         QStringList notes;
         const bool drawn = picture->render(&db, id, fileName, &error, dpi, &notes);
         printNotes(notes);
-        if (!drawn)
-            return fail(QStringLiteral("cannot write %1: %2").arg(fileName, error));
         if (db.readFailed())
             return fail(QStringLiteral("cannot read %1: %2").arg(file, db.readFailure()));
+        if (!drawn)
+            return fail(QStringLiteral("cannot write %1: %2").arg(fileName, error));
     }
     return Success;
 }

@@ -3,6 +3,7 @@
 #include "Catalogue.h"
 #include "Category.h"
 #include "DB.h"
+#include "DatabaseMessages.h"
 #include "DialogGeometry.h"
 #include "Experiment.h"
 #include "ExperimentTreatmentsWidget.h"
@@ -214,9 +215,12 @@ void ExperimentForm::showPublicationLink()
 void ExperimentForm::reselect(QComboBox* box, QSqlQueryModel* model, int id)
 {
     m_updating = true;
+    m_db->clearReadFailure();
     m_db->refreshModel(model);
     box->setCurrentIndex(DB::rowOfId(model, id));
     m_updating = false;
+    if (m_db->readFailed())
+        DatabaseMessages::reportFailedRead(this, m_db);
 }
 
 void ExperimentForm::reject()
@@ -305,6 +309,7 @@ void ExperimentForm::applySpecies(Species* species)
 {
     if (!m_experiment->species() || categoryId(species) != categoryId(m_experiment->species())) {
         QSqlQueryModel* previous = m_manipulationModel;
+        m_db->clearReadFailure();
         m_manipulationModel = m_db->tableModelWhere(
             QStringLiteral("Manipulation"), QStringLiteral("Category"), categoryId(species));
         m_manipulationModel->setParent(this);
@@ -319,8 +324,12 @@ void ExperimentForm::applySpecies(Species* species)
         m_resultSetsWidget->removeAllResultSets();
     }
     m_experiment->setSpecies(species);
-    m_manipulationGroup->setEnabled(true);
-    m_resultSetsWidget->setEnabled(true);
+    // Manipulations that could not be read are not "none of this category".
+    const bool readable = !m_db->readFailed();
+    if (!readable)
+        DatabaseMessages::reportFailedRead(this, m_db);
+    m_manipulationGroup->setEnabled(readable);
+    m_resultSetsWidget->setEnabled(readable);
 }
 
 void ExperimentForm::manipulationComboChanged(int index)

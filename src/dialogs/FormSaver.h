@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DB.h"
+#include "DatabaseMessages.h"
 #include "Prompt.h"
 
 #include <QDialog>
@@ -55,14 +57,22 @@ struct FormSaver
                           const char* table, const std::function<bool()>& edit, Opened* opened);
 
     // Runs the modal Form(record, db, parent); prepare, when given, is
-    // applied to it first. True when accepted.
+    // applied to it first. True when accepted; false, said, when the form
+    // could not read what it shows.
     template <class Form, class Record>
     static bool accepted(Record* record, DB* db, QWidget* parent,
                          const std::function<void(Form*)>& prepare = {})
     {
+        db->clearReadFailure();
         Form form(record, db, parent);
         if (prepare)
             prepare(&form);
+        // A list the dialog could not read would offer part of the library
+        // as the whole of it.
+        if (db->readFailed()) {
+            DatabaseMessages::reportFailedRead(parent, db);
+            return false;
+        }
         return Prompt::instance()->exec(&form) == QDialog::Accepted;
     }
 

@@ -1,6 +1,8 @@
 #include "ResultSetWidget.h"
 
 #include "Category.h"
+#include "DB.h"
+#include "DatabaseMessages.h"
 #include "Experiment.h"
 #include "Morphology.h"
 #include "Prompt.h"
@@ -156,8 +158,15 @@ void ResultSetWidget::removeResultSet()
 void ResultSetWidget::addResultantMorphology()
 {
     const Species* species = m_resultSet->experiment()->species();
+    m_db->clearReadFailure();
     Morphology* morphology = defaultMorphology(species ? species->category() : nullptr, m_db);
-    addWidget(m_resultSet->addResultantMorphology(morphology));
+    ResultantMorphologyWidget* widget = addWidget(m_resultSet->addResultantMorphology(morphology));
+    // An entry whose morphologies could not be read would offer none to pick.
+    if (m_db->readFailed()) {
+        DatabaseMessages::reportFailedRead(this, m_db);
+        removeResultantMorphology(widget);
+        return;
+    }
     layOutMorphologies();
 }
 

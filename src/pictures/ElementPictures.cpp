@@ -19,14 +19,21 @@ namespace {
 // Where and how a picture is written.
 struct Output
 {
+    const DB* db;
     const QString& fileName;
     QString* error;
     int dpi;
     QString* note;
 };
 
+// A scene built from part of an element is not its picture: nothing is
+// written when any of its rows could not be read.
 bool render(QGraphicsScene* scene, const Output& out)
 {
+    if (out.db->readFailed()) {
+        *out.error = out.db->readFailure();
+        return false;
+    }
     return renderSceneToFile(scene, out.fileName, out.error, out.dpi, out.note);
 }
 
@@ -121,7 +128,7 @@ bool ElementPictures::draw(const QString& ending, const QString& fileName, QStri
     const KindPictures& kind = kindPictures(m_kind);
     const auto drawPicture = ending == QLatin1String("graph") ? kind.graph : kind.cartoon;
     QString note;
-    const bool drawn = drawPicture(m_element.get(), {fileName, error, m_dpi, &note});
+    const bool drawn = drawPicture(m_element.get(), {m_db, fileName, error, m_dpi, &note});
     if (!note.isEmpty())
         m_notes.append(fileName + QStringLiteral(": ") + note);
     return drawn;

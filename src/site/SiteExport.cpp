@@ -111,6 +111,17 @@ bool moveIntoPlace(const QString& built, const QString& folder, QString* error)
     return true;
 }
 
+// A site built from rows that could not be read would pass for the whole
+// library: the export stops at the first failed read.
+bool readFailed(const DB* db, QString* error)
+{
+    if (!db->readFailed())
+        return false;
+    *error = QStringLiteral("cannot read %1: %2")
+                 .arg(QDir::toNativeSeparators(db->fileName()), db->readFailure());
+    return true;
+}
+
 } // namespace
 
 bool SiteExport::hasContent(const QString& folder)
@@ -172,6 +183,7 @@ SiteExport::Report SiteExport::write(DB* db, const QString& folder, const Option
     }
 
     const QString title = options.title.isEmpty() ? target.fileName() : options.title;
+    db->clearReadFailure();
     const QHash<int, QList<int>> used = usedMorphologies(db);
     SiteFigures figures(db);
     SitePages pages(db, root, title, figures, used);
@@ -188,8 +200,11 @@ SiteExport::Report SiteExport::write(DB* db, const QString& folder, const Option
                                                  .arg(id)
                                                  .arg(error);
             }
+            if (readFailed(db, &report.error))
+                return report;
             if (!(pages.*kind.write)(id, &error)) {
-                report.error = error;
+                if (!readFailed(db, &report.error))
+                    report.error = error;
                 return report;
             }
             ++report.pages;
@@ -209,6 +224,8 @@ SiteExport::Report SiteExport::write(DB* db, const QString& folder, const Option
         report.error = error;
         return report;
     }
+    if (readFailed(db, &report.error))
+        return report;
     ++report.pages;
     QFile marker(root + QLatin1Char('/') + QLatin1String(MarkerFile));
     if (!marker.open(QIODevice::WriteOnly) ||

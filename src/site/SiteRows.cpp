@@ -19,7 +19,8 @@ SiteRows::~SiteRows()
 
 bool SiteRows::next()
 {
-    return m_query && m_query->next();
+    // The library notes a walk that ends in an error: the export checks it.
+    return m_query && m_db->next(*m_query);
 }
 
 QVariant SiteRows::value(int column) const

@@ -160,6 +160,9 @@ private slots:
     void failedSaveOfNewRecordIsRetried();
     void saveMeetingALockKeepsTheEdit();
     void unreadableRecordIsNotEdited();
+    void unreadableListIsNotOfferedEmpty_data();
+    void unreadableListIsNotOfferedEmpty();
+    void unreadableManipulationsAreNotNone();
     void newSpeciesStartsInTheFirstCategory();
     void copyPublicationAppendsToItsTitle();
     void copyExperimentStoresAWholeNewOne();
@@ -796,6 +799,54 @@ void ElementEditorTest::unreadableRecordIsNotEdited()
     QVERIFY(Test::execUnchecked(&m_db, {"ALTER TABLE Kept RENAME TO Link"}));
     QCOMPARE(m_db.count("Morphology"), morphologies);
     QCOMPARE(m_db.count("Link"), links);
+}
+
+// The experiment dialog's boxes list whole tables: one that cannot be read
+// must not open the dialog offering none of its rows.
+void ElementEditorTest::unreadableListIsNotOfferedEmpty_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::newRow("publications") << "Publication";
+    QTest::newRow("species") << "Species";
+    QTest::newRow("treatments") << "Treatment";
+}
+
+void ElementEditorTest::unreadableListIsNotOfferedEmpty()
+{
+    QFETCH(QString, table);
+    ScriptedPrompt prompt;
+    prompt.formAnswers << [](QDialog*) { return int(QDialog::Rejected); };
+    const int experiments = m_db.count("Experiment");
+    QVERIFY(Test::execUnchecked(&m_db, {"ALTER TABLE " + table + " RENAME TO Kept"}));
+    ExperimentsWidget tab(&m_db);
+    tab.newExperiment();
+    QCOMPARE(prompt.titles(), QStringList{"Cannot read database"});
+    QCOMPARE(prompt.last().text, "The database could not be read: table " + table +
+                                     " could not be read. Nothing was changed.");
+    QVERIFY(Test::execUnchecked(&m_db, {"ALTER TABLE Kept RENAME TO " + table}));
+    QCOMPARE(m_db.count("Experiment"), experiments);
+}
+
+// Choosing a species lists its category's manipulations; when they cannot be
+// read the user is told, and nothing can be picked from an empty box.
+void ElementEditorTest::unreadableManipulationsAreNotNone()
+{
+    ScriptedPrompt prompt;
+    bool pickable = true;
+    prompt.formAnswers << [&pickable](QDialog* dialog) {
+        auto* form = static_cast<ExperimentForm*>(dialog);
+        choose(form->speciesBox(), "Axolotl");
+        pickable = form->manipulationGroup()->isEnabled();
+        return int(QDialog::Rejected);
+    };
+    QVERIFY(Test::execUnchecked(&m_db, {"ALTER TABLE Manipulation RENAME TO Kept"}));
+    ExperimentsWidget tab(&m_db);
+    tab.newExperiment();
+    QVERIFY(Test::execUnchecked(&m_db, {"ALTER TABLE Kept RENAME TO Manipulation"}));
+    QCOMPARE(prompt.titles(), QStringList({"New experiment", "Cannot read database"}));
+    QCOMPARE(prompt.last().text, QString("The database could not be read: table Manipulation "
+                                         "could not be read. Nothing was changed."));
+    QVERIFY(!pickable);
 }
 
 #include "ElementEditorTest.moc"

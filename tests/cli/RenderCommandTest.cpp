@@ -39,6 +39,8 @@ private slots:
     void outputsNeverReplaceAnInput_data();
     void outputsNeverReplaceAnInput();
     void aFailedWriteLeavesNoFile_data();
+    void unreadablePartDrawsNothing_data();
+    void unreadablePartDrawsNothing();
     void aFailedWriteLeavesNoFile();
     void resolutionScalesAndIsRecorded();
     void tiffIsReadByAnotherReader();
@@ -303,6 +305,49 @@ void RenderCommandTest::aFailedWriteLeavesNoFile()
     QVERIFY2(err.startsWith("tessora-cli: cannot write"), qPrintable(err));
     QCOMPARE(err.count('\n'), 1);
     QCOMPARE(QDir(outDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A picture drawn from part of an element would pass for the element: when
+// one of its tables cannot be read (its page zeroed) the command says so and
+// writes nothing.
+void RenderCommandTest::unreadablePartDrawsNothing_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("digits of a cartoon") << "Digit"
+                                         << "morphology"
+                                         << "cartoon";
+    QTest::newRow("nerves of a graph") << "NervePoint"
+                                       << "morphology"
+                                       << "graph";
+    QTest::newRow("crop of a product") << "CropActionAreaPoint"
+                                       << "manipulation"
+                                       << "product";
+    QTest::newRow("joins of a graph") << "JoinAction"
+                                      << "manipulation"
+                                      << "graph";
+}
+
+void RenderCommandTest::unreadablePartDrawsNothing()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, element);
+    QFETCH(QString, picture);
+    QTemporaryDir dir;
+    const QString library = dir.filePath("lib.ldb");
+    QVERIFY(QFile::copy(m_path, library));
+    QVERIFY(Test::zeroTablePage(library, table));
+    const int id = element == "morphology" ? m_id : m_manipulationId;
+    const QString out = dir.filePath("out.png");
+    QString output, err;
+    QCOMPARE(
+        Test::runCli({"render", library, "--" + element, QString::number(id), "--" + picture, out},
+                     &output, &err),
+        1);
+    QCOMPARE(err,
+             "tessora-cli: cannot read " + library + ": table " + table + " could not be read\n");
+    QVERIFY(!QFile::exists(out));
 }
 
 // A scene unit prints as a point: 300 dpi is 300/72 times the 72 dpi

@@ -736,12 +736,10 @@ void MorphoGraphViewTest::deletionRemovesRecordsAndItems_data()
     QTest::addColumn<QStringList>("selection");
     QTest::addColumn<int>("joints");
     QTest::addColumn<int>("links");
-    // C has no other link: it goes with the thigh.
-    QTest::newRow("end link") << QStringList{"thigh"} << 2 << 1;
+    // Which parts go with a selection is the editing rules' table; here the
+    // items follow: one row with a joint and its link, one with parts on a
+    // link. C has no other link: it goes with the thigh.
     QTest::newRow("end joint") << QStringList{"C"} << 2 << 1;
-    QTest::newRow("everything") << QStringList{"A", "B", "C", "hand", "thigh"} << 0 << 0;
-    // Both links go with B, and A and C with their only links.
-    QTest::newRow("middle joint") << QStringList{"B"} << 0 << 0;
     QTest::newRow("digit and nerve point") << QStringList{"digit", "point"} << 3 << 2;
 }
 
@@ -753,10 +751,8 @@ void MorphoGraphViewTest::deletionRemovesRecordsAndItems()
     Fixture f;
     Test::ScriptedPrompt prompt;
     QSignalSpy changed(f.view.get(), &MorphoGraphView::signMorphologyChanged);
-    const QHash<QString, QGraphicsItem*> items{{"A", f.joint(0)},          {"B", f.joint(1)},
-                                               {"C", f.joint(2)},          {"hand", f.link(f.hand)},
-                                               {"thigh", f.link(f.thigh)}, {"digit", f.digit(0)},
-                                               {"point", f.rootItem()}};
+    const QHash<QString, QGraphicsItem*> items{
+        {"C", f.joint(2)}, {"digit", f.digit(0)}, {"point", f.rootItem()}};
     for (const QString& name : selection)
         items.value(name)->setSelected(true);
     QVERIFY(choose(*f.view, "Delete selection"));

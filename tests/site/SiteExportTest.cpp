@@ -323,6 +323,33 @@ private slots:
         QVERIFY(!QFile::exists(site + "/site.css"));
     }
 
+    // A table that cannot be read is no empty table: nothing is written and
+    // the command says which table it could not read.
+    void unreadableTableWritesNoSite_data()
+    {
+        QTest::addColumn<QString>("table");
+        for (const char* table : {"Treatment", "ResultSet", "JoinAction", "Publication", "Species"})
+            QTest::newRow(table) << table;
+    }
+
+    void unreadableTableWritesNoSite()
+    {
+        QFETCH(QString, table);
+        QTemporaryDir dir;
+        const QString library = dir.filePath("damaged.ldb");
+        QVERIFY(QFile::copy(m_db.connection().databaseName(), library));
+        QVERIFY(Test::zeroTablePage(library, table));
+        QString out, err;
+        QCOMPARE(Test::runCli({"export-site", library, dir.filePath("web")}, &out, &err), 1);
+        // The table named is the first of the statement that failed, which
+        // may be one joined to the damaged one.
+        const QString start = QStringLiteral("tessora-cli: cannot read %1: table ").arg(library);
+        QVERIFY2(err.startsWith(start) && err.endsWith(" could not be read\n") &&
+                     err.count('\n') == 1,
+                 qPrintable(err));
+        QCOMPARE(entries(dir.path()), QStringList{"damaged.ldb"});
+    }
+
     void commandLineWritesTheSite()
     {
         QTemporaryDir dir;
