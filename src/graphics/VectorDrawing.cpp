@@ -8,6 +8,8 @@
 #include <QGraphicsPolygonItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QPicture>
@@ -79,10 +81,12 @@ QRectF paintedRect(QGraphicsItem* item)
     painter.end();
     if (picture.isNull())
         return QRectF();
-    // A picture's bounds leave text out: an item that draws only text (a
-    // caption) counts with its own bounds.
+    // A picture's bounds leave text out: a text item (a caption) counts with
+    // its own bounds.
     const QRectF drawn = picture.boundingRect();
-    return drawn.isEmpty() ? item->boundingRect() : drawn;
+    const bool text = qgraphicsitem_cast<const QGraphicsTextItem*>(item) ||
+                      qgraphicsitem_cast<const QGraphicsSimpleTextItem*>(item);
+    return drawn.isEmpty() && text ? item->boundingRect() : drawn;
 }
 
 } // namespace
