@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Draws Tessora's own artwork into resources/: the embedded images under
 resources/Images/ and the application icon at the desktop's sizes under
-resources/icons/hicolor/ (installed, not embedded).
+resources/icons/hicolor/ (installed, not embedded). Each bone picture of the
+cartoon is also written as vector outlines, a plain SVG beside its PNG, which
+SVG and PDF figures draw instead of the bitmap.
 
     python3 tools/make_images.py                   # writes every image
     python3 tools/make_images.py Images/limb32.png # writes the images named
@@ -278,6 +280,169 @@ def draw_bones(canvas, bones, rim, shade, grooves=()):
                 if g > 0:
                     colour = mix(colour, BONE_RIM, min(1.0, g))
             out[px] = colour + (coverage,)
+    canvas.outlines = bone_outlines(depth, rim, shade, groove_field(depth, grooves))
+
+
+# --------------------------------------------------------------------------
+# The same bones as vector outlines, for pictures that must stay sharp at any
+# size (SVG and PDF figures): the shading becomes nested bands, each the
+# region where the depth below the border passes one level, traced by
+# marching squares through the depth sampled at the pixel centres.
+
+# Body bands between the edge and the core colour; the core itself is one more.
+BONE_BANDS = 6
+# How far (in pixels) a simplified outline may stray from the traced one.
+OUTLINE_TOLERANCE = 1.0
+
+
+def groove_field(depth, grooves):
+    """The depth of the grooves where they lie inside a bone, else None."""
+    if not grooves:
+        return None
+    far = 1e9
+    height, width = len(depth), len(depth[0])
+    field = [[far] * width for _ in range(height)]
+    for groove in grooves:
+        x0, y0, x1, y1 = groove.box
+        for py in range(max(0, int(y0) - 2), min(height, int(y1) + 3)):
+            for px in range(max(0, int(x0) - 2), min(width, int(x1) + 3)):
+                d = max(groove.distance(px + 0.5, py + 0.5), depth[py][px])
+                field[py][px] = min(field[py][px], d)
+    return field
+
+
+def contours(field, level):
+    """The closed outlines of the region where field < level, sampled at the
+    pixel centres, as lists of (x, y) points; outside the field counts as
+    outside the region, so every outline closes."""
+    height, width = len(field), len(field[0])
+    inside = [[False] * (width + 2)]
+    for row in field:
+        inside.append([False] + [v < level for v in row] + [False])
+    inside.append([False] * (width + 2))
+
+    def value(i, j):
+        if 0 < i <= width and 0 < j <= height:
+            return field[j - 1][i - 1]
+        return 1e9
+
+    def crossing(a, b):
+        """The point where the level crosses the edge between grid corners a
+        and b, keyed by the edge."""
+        key = (a, b) if a < b else (b, a)
+        if key not in points:
+            va, vb = value(*a), value(*b)
+            t = (level - va) / (vb - va)
+            # Grid corner (i, j) is the centre of pixel (i - 1, j - 1).
+            points[key] = (a[0] - 0.5 + t * (b[0] - a[0]), a[1] - 0.5 + t * (b[1] - a[1]))
+        return key
+
+    points = {}
+    following = {}
+    for j in range(height + 1):
+        upper, lower = inside[j], inside[j + 1]
+        for i in range(width + 1):
+            corners = (upper[i], upper[i + 1], lower[i + 1], lower[i])
+            if corners[0] == corners[1] == corners[2] == corners[3]:
+                continue
+            # Corners clockwise from the top-left; edge k runs from corner k
+            # to corner k + 1. Walking the cell clockwise, the outline enters
+            # the region where the walk does and leaves where the walk leaves.
+            grid = ((i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1))
+            entries, exits = [], []
+            for k in range(4):
+                if corners[k] != corners[(k + 1) % 4]:
+                    key = crossing(grid[k], grid[(k + 1) % 4])
+                    (exits if corners[k] else entries).append((k, key))
+            if len(entries) == 1:
+                following[entries[0][1]] = exits[0][1]
+                continue
+            # A saddle: the centre decides whether the inside corners meet.
+            centre = sum(value(*g) for g in grid) / 4 < level
+            for k, key in entries:
+                step = -1 if centre else 1
+                partner = next(e for e in exits if e[0] == (k + step) % 4)
+                following[key] = partner[1]
+    outlines = []
+    while following:
+        start, key = following.popitem()
+        outline = [points[start]]
+        while key != start:
+            outline.append(points[key])
+            key = following.pop(key)
+        outlines.append(outline)
+    return outlines
+
+
+def simplified(outline, tolerance=OUTLINE_TOLERANCE):
+    """The closed outline with the points left out that lie within tolerance
+    of the line through their neighbours (Douglas-Peucker)."""
+    if len(outline) < 4:
+        return outline
+    points = outline + [outline[0]]
+    keep = [False] * len(points)
+    keep[0] = keep[-1] = True
+    far = max(range(len(points)), key=lambda k: (points[k][0] - points[0][0]) ** 2
+              + (points[k][1] - points[0][1]) ** 2)
+    keep[far] = True
+    spans = [(0, far), (far, len(points) - 1)]
+    while spans:
+        first, last = spans.pop()
+        if last - first < 2:
+            continue
+        (ax, ay), (bx, by) = points[first], points[last]
+        dx, dy = bx - ax, by - ay
+        length = math.hypot(dx, dy) or 1e-9
+        worst, where = -1.0, first
+        for k in range(first + 1, last):
+            px, py = points[k]
+            d = abs(dx * (py - ay) - dy * (px - ax)) / length
+            if d > worst:
+                worst, where = d, k
+        if worst > tolerance:
+            keep[where] = True
+            spans += [(first, where), (where, last)]
+    return [p for p, kept in zip(points[:-1], keep[:-1]) if kept]
+
+
+def hex_colour(colour):
+    return "#" + "".join("%02x" % round(v * 255) for v in colour)
+
+
+def bone_outlines(depth, rim, shade, grooves):
+    """The layers of a bone picture as (colour, outlines), each painted over
+    the ones before: the rim, the body bands from the edge colour to the core,
+    the grooves."""
+    # draw_bones shades by (depth below the rim / shade) ** 0.7: the bands
+    # are equal steps of colour.
+    layers = [(BONE_RIM, 0.0)]
+    for k in range(BONE_BANDS + 1):
+        share = min(1.0, (k + 0.5) / BONE_BANDS) if k < BONE_BANDS else 1.0
+        level = -rim - shade * (k / BONE_BANDS) ** (1 / 0.7)
+        layers.append((mix(BONE_EDGE, BONE_CORE, share), level))
+    result = [(colour, contours(depth, level)) for colour, level in layers]
+    if grooves:
+        result.append((BONE_RIM, contours(grooves, 0.0)))
+    return [(colour, [simplified(o) for o in outlines]) for colour, outlines in result if outlines]
+
+
+def number(value):
+    text = "%.1f" % value
+    return text[:-2] if text.endswith(".0") else text
+
+
+def outline_svg(width, height, layers):
+    """A plain SVG of the layers: one even-odd path each, straight lines only,
+    which the program reads back into painter paths."""
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>',
+             '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">'
+             % (width, height, width, height)]
+    for colour, outlines in layers:
+        data = "".join("M" + " ".join(number(x) + " " + number(y) for x, y in outline) + "Z"
+                       for outline in outlines)
+        lines.append('<path fill="%s" fill-rule="evenodd" d="%s"/>' % (hex_colour(colour), data))
+    lines.append("</svg>")
+    return ("\n".join(lines) + "\n").encode()
 
 
 def long_bone(cx, top, bottom, shaft, top_end, bottom_end, lean=0.0):
@@ -493,6 +658,12 @@ def main(names):
         with open(path, "wb") as out:
             out.write(canvas.png())
         print(os.path.relpath(path, ROOT))
+        # A bone picture comes with its vector form, of the same size.
+        if getattr(canvas, "outlines", None):
+            svg = os.path.splitext(path)[0] + ".svg"
+            with open(svg, "wb") as out:
+                out.write(outline_svg(width, height, canvas.outlines))
+            print(os.path.relpath(svg, ROOT))
 
 
 if __name__ == "__main__":

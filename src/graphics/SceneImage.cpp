@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QImageWriter>
@@ -42,14 +43,25 @@ void setRenderHints(QPainter& painter)
 constexpr int MaxStripPixels = 1024;
 constexpr double MaxStripUnits = 4000;
 
+// The band of scene y that one strip of a drawing shows, from low to high.
+// The top strip reaches up without end and the bottom one down, so that the
+// strips share out every item.
+struct Band
+{
+    double low = -qInf();
+    double high = qInf();
+};
+
 // Draws the scene area r of what draw paints into target, which has r's
 // proportions: upright when the device's y axis points down, as the views
 // show it. With fill given, in strips of whole device rows, each filled
-// before it is drawn; false when fill stopped.
-using AreaPainter = std::function<void(QPainter& painter, const QRectF& target, const QRectF& r)>;
+// before it is drawn and, with clipStrips, clipped to its rows; false when
+// fill stopped.
+using AreaPainter =
+    std::function<void(QPainter& painter, const QRectF& target, const QRectF& r, const Band& band)>;
 
 bool renderUpright(QPainter& painter, const AreaPainter& draw, const QRectF& r,
-                   const QRectF& target, const StripFiller& fill)
+                   const QRectF& target, const StripFiller& fill, bool clipStrips)
 {
     setRenderHints(painter);
     painter.translate(0, target.height());
@@ -57,7 +69,7 @@ bool renderUpright(QPainter& painter, const AreaPainter& draw, const QRectF& r,
     if (!fill || r.height() <= 0) {
         if (fill && !fill(r.top(), r.bottom()))
             return false;
-        draw(painter, target, r);
+        draw(painter, target, r, Band());
         return true;
     }
     // Painter y grows with scene y here: scene y = r.top + painter y / scale.
@@ -67,9 +79,15 @@ bool renderUpright(QPainter& painter, const AreaPainter& draw, const QRectF& r,
         const double bottom = qMax(0.0, top - strip);
         if (!fill(r.top() + bottom / scale, r.top() + top / scale))
             return false;
+        Band band;
+        if (bottom > 0)
+            band.low = r.top() + bottom / scale;
+        if (top < target.height())
+            band.high = r.top() + top / scale;
         painter.save();
-        painter.setClipRect(QRectF(0, bottom, target.width(), top - bottom), Qt::IntersectClip);
-        draw(painter, target, r);
+        if (clipStrips)
+            painter.setClipRect(QRectF(0, bottom, target.width(), top - bottom), Qt::IntersectClip);
+        draw(painter, target, r, band);
         painter.restore();
     }
     return true;
@@ -302,10 +320,10 @@ bool renderRaster(QGraphicsScene* scene, const QRectF& r, const QString& fileNam
         fileName.endsWith(QLatin1String(".png")) ? qRgba(0, 0, 0, 0) : qRgba(255, 255, 255, 255);
     image.fill(QColor::fromRgba(border));
     QPainter painter(&image);
-    const auto draw = [scene](QPainter& p, const QRectF& target, const QRectF& area) {
+    const auto draw = [scene](QPainter& p, const QRectF& target, const QRectF& area, const Band&) {
         paintScene(scene, p, target, area);
     };
-    if (!renderUpright(painter, draw, r, QRectF(image.rect()), fill))
+    if (!renderUpright(painter, draw, r, QRectF(image.rect()), fill, true))
         return false;
     painter.end();
     trimBorder(image, border);
@@ -330,12 +348,21 @@ bool renderVector(QGraphicsScene* scene, const QRectF& r, const QString& fileNam
         whole.emplace(scene);
         area = whole->bounds();
     }
-    const auto draw = [&](QPainter& painter, const QRectF& target, const QRectF& shown) {
-        // A drawing built strip by strip is drawn by the scene itself, as before.
-        if (whole)
+    const auto draw = [&](QPainter& painter, const QRectF& target, const QRectF& shown,
+                          const Band& band) {
+        if (whole) {
             paintVectors(*whole, painter, target, shown);
-        else
-            paintScene(scene, painter, target, shown);
+            return;
+        }
+        // Built strip by strip: every item is drawn whole, in the strip its
+        // top lies in. Cut at the strips' borders, it would show seams there
+        // (and SVG would not even cut it).
+        const VectorDrawing strip(scene, [&band](const QGraphicsItem* item) {
+            const QRectF extent = item->boundingRect() | item->childrenBoundingRect();
+            const double top = item->mapRectToScene(extent).bottom();
+            return top > band.low && top <= band.high;
+        });
+        paintVectors(strip, painter, target, shown);
     };
     const QSizeF size(qMax(area.width(), 1.0), qMax(area.height(), 1.0));
     const QRectF target(QPointF(0, 0), size);
@@ -356,7 +383,7 @@ bool renderVector(QGraphicsScene* scene, const QRectF& r, const QString& fileNam
         painted = painter.begin(&generator);
         if (painted) {
             painter.setFont(pictureFont(CaptionPixels));
-            filled = renderUpright(painter, draw, area, target, fill);
+            filled = renderUpright(painter, draw, area, target, fill, false);
             painter.end();
             const QByteArray svg = withGenericFontFamily(text.data());
             file.write(svg);
@@ -370,7 +397,7 @@ bool renderVector(QGraphicsScene* scene, const QRectF& r, const QString& fileNam
         QPainter painter;
         painted = painter.begin(&writer);
         if (painted)
-            filled = renderUpright(painter, draw, area, target, fill);
+            filled = renderUpright(painter, draw, area, target, fill, false);
     }
     if (!filled) {
         // Stopped by the user: nothing to say.
@@ -461,24 +488,46 @@ bool renderSceneToFile(QGraphicsScene* scene, const QString& fileName, QString* 
 }
 
 bool renderStripsToFile(QGraphicsScene* scene, const QRectF& r, const QString& fileName,
-                        const StripFiller& fill, QString* error)
+                        const StripFiller& fill, QString* error, int dpi, QString* note)
 {
-    return renderArea(scene, r, fileName, fill, DefaultImageDpi, nullptr, error);
+    return renderArea(scene, r, fileName, fill, dpi, note, error);
 }
 
-QString askImageFileName(QWidget* parent)
+ImageTarget askImageTarget(QWidget* parent)
 {
     QSettings settings;
     settings.beginGroup(QStringLiteral("ImageSaver"));
     const QString lastDir = settings.value(QStringLiteral("lastDir")).toString();
-    const QString fileName = Prompt::instance()->saveFileName(
-        parent, tr("Save image"), lastDir, tr("Images (*.png *.jpg *.bmp *.svg *.pdf)"));
-    if (fileName.isEmpty())
-        return fileName;
-    const QString dir = QFileInfo(fileName).absolutePath();
+    ImageTarget target;
+    target.fileName = Prompt::instance()->saveFileName(
+        parent, tr("Save image"), lastDir, tr("Images (*.png *.jpg *.bmp *.tif *.svg *.pdf)"));
+    if (target.fileName.isEmpty())
+        return target;
+    const QString dir = QFileInfo(target.fileName).absolutePath();
     if (dir != lastDir)
         settings.setValue(QStringLiteral("lastDir"), dir);
-    return fileName;
+    // A vector drawing has no resolution; an unknown format fails anyway.
+    const QString suffix = QFileInfo(target.fileName).suffix().toLower();
+    if (isVectorSuffix(suffix) || !isImageSuffixSupported(suffix))
+        return target;
+    // Unless another was chosen before, 150 dpi: about the two pixels to the
+    // unit of the pictures saved without a choice.
+    const int last = settings.value(QStringLiteral("dpi"), 150).toInt();
+    QStringList items;
+    int current = 1;
+    for (const int dpi : ImageResolutions) {
+        if (dpi == last)
+            current = int(items.size());
+        items.append(tr("%1 dpi").arg(dpi));
+    }
+    bool ok = false;
+    const int chosen = int(items.indexOf(Prompt::instance()->item(
+        parent, tr("Save image"), tr("Resolution:"), items, current, &ok)));
+    if (!ok || chosen < 0)
+        return ImageTarget();
+    target.dpi = ImageResolutions[chosen];
+    settings.setValue(QStringLiteral("dpi"), target.dpi);
+    return target;
 }
 
 void reportImageFailure(QWidget* parent, const QString& fileName, const QString& error)
@@ -488,12 +537,23 @@ void reportImageFailure(QWidget* parent, const QString& fileName, const QString&
         tr("Cannot save image %1:\n%2").arg(QDir::toNativeSeparators(fileName), error));
 }
 
+void reportImageNote(QWidget* parent, const QString& note)
+{
+    if (!note.isEmpty())
+        Prompt::instance()->message(parent, Prompt::Icon::Information, tr("Save image"),
+                                    tr("The image was %1.").arg(note), QMessageBox::Ok);
+}
+
 void saveSceneImage(QGraphicsScene* scene, QWidget* parent)
 {
-    const QString fileName = askImageFileName(parent);
-    QString error;
-    if (!fileName.isEmpty() && !renderSceneToFile(scene, fileName, &error))
-        reportImageFailure(parent, fileName, error);
+    const ImageTarget target = askImageTarget(parent);
+    if (target.fileName.isEmpty())
+        return;
+    QString error, note;
+    if (renderSceneToFile(scene, target.fileName, &error, target.dpi, &note))
+        reportImageNote(parent, note);
+    else
+        reportImageFailure(parent, target.fileName, error);
 }
 
 } // namespace Tessora

@@ -57,13 +57,29 @@ using StripFiller = std::function<bool(double low, double high)>;
 // beyond them comes out scaled down to fit. Returns false with an empty error
 // when fill() stopped; nothing is left written then.
 bool renderStripsToFile(QGraphicsScene* scene, const QRectF& r, const QString& fileName,
-                        const StripFiller& fill, QString* error = nullptr);
+                        const StripFiller& fill, QString* error = nullptr,
+                        int dpi = DefaultImageDpi, QString* note = nullptr);
+
+// The resolutions "Save image..." offers for raster pictures.
+constexpr int ImageResolutions[] = {72, 150, 300, 600};
+
+// Where to save an image, and at which resolution to draw it.
+struct ImageTarget
+{
+    QString fileName;
+    int dpi = DefaultImageDpi;
+};
 
 // Asks for the file name of an image to save, starting in the last image
-// directory and remembering the one chosen; empty when cancelled.
-QString askImageFileName(QWidget* parent);
+// directory and remembering the one chosen, then, for a raster format, for
+// the resolution, offering the last one chosen; an empty file name when
+// either is cancelled.
+ImageTarget askImageTarget(QWidget* parent);
 // Shows the user why fileName could not be saved.
 void reportImageFailure(QWidget* parent, const QString& fileName, const QString& error);
+// Tells the user that the size limits lowered the resolution (note, as
+// the renderers give it); says nothing when note is empty.
+void reportImageNote(QWidget* parent, const QString& note);
 
 // Asks for a file name and renders the scene there; a failure is shown to the
 // user.

@@ -1,11 +1,15 @@
 #include "VectorDrawing.h"
 
+#include "OutlinePictureItem.h"
+
 #include <QGraphicsEllipseItem>
 #include <QGraphicsPathItem>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsPolygonItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QPicture>
@@ -75,21 +79,30 @@ QRectF paintedRect(QGraphicsItem* item)
     const QStyleOptionGraphicsItem option = styleOption(item);
     item->paint(&painter, &option, nullptr);
     painter.end();
-    return picture.isNull() ? QRectF() : QRectF(picture.boundingRect());
+    if (picture.isNull())
+        return QRectF();
+    // A picture's bounds leave text out: a text item (a caption) counts with
+    // its own bounds.
+    const QRectF drawn = picture.boundingRect();
+    const bool text = qgraphicsitem_cast<const QGraphicsTextItem*>(item) ||
+                      qgraphicsitem_cast<const QGraphicsSimpleTextItem*>(item);
+    return drawn.isEmpty() && text ? item->boundingRect() : drawn;
 }
 
 } // namespace
 
-VectorDrawing::VectorDrawing(QGraphicsScene* scene)
+VectorDrawing::VectorDrawing(QGraphicsScene* scene,
+                             const std::function<bool(const QGraphicsItem*)>& takes)
 {
-    addScene(scene, QTransform(), 1, std::nullopt);
+    addScene(scene, QTransform(), 1, std::nullopt, takes);
 }
 
 void VectorDrawing::addScene(QGraphicsScene* scene, const QTransform& outer, double opacity,
-                             const Clip& clip)
+                             const Clip& clip,
+                             const std::function<bool(const QGraphicsItem*)>& takes)
 {
     for (QGraphicsItem* item : scene->items(Qt::AscendingOrder))
-        if (!item->parentItem())
+        if (!item->parentItem() && (!takes || takes(item)))
             addItem(item, outer, opacity, clip);
 }
 
@@ -137,6 +150,11 @@ void VectorDrawing::addOwnDrawing(QGraphicsItem* item, const QTransform& transfo
 {
     if (dynamic_cast<const SceneCopy*>(item))
         return;
+    if (const auto* picture = dynamic_cast<const OutlinePictureItem*>(item);
+        picture && !picture->outlines().isNull()) {
+        addOutlines(*picture, transform, opacity, clip);
+        return;
+    }
     const QRectF painted = paintedRect(item);
     if (painted.isNull())
         return;
@@ -167,6 +185,19 @@ void VectorDrawing::addOwnDrawing(QGraphicsItem* item, const QTransform& transfo
         addEntry(transform, opacity, transform.mapRect(painted & localClip.boundingRect()));
     entry.item = item;
     entry.clip = localClip;
+}
+
+void VectorDrawing::addOutlines(const OutlinePictureItem& picture, const QTransform& transform,
+                                double opacity, const Clip& clip)
+{
+    // The outlines go into scene coordinates before they are cut: a picture
+    // stretched onto a quadrilateral is a projective mapping, which the
+    // transforms of SVG and PDF cannot express, and which keeps straight
+    // outlines straight.
+    const QTransform toScene = picture.outlineTransform() * transform;
+    const OutlineArt& art = picture.outlines();
+    for (const OutlineArt::Layer& layer : opacity < 1 ? art.disjointLayers() : art.layers())
+        addPath(toScene.map(layer.path), layer.colour, QTransform(), opacity, clip);
 }
 
 void VectorDrawing::addPath(const QPainterPath& path, const QBrush& brush,

@@ -2,6 +2,7 @@
 
 #include "Morphology.h"
 #include "MorphologyCartoon.h"
+#include "OutlinePictureItem.h"
 
 #include <QBrush>
 #include <QHash>
@@ -23,10 +24,17 @@ const QPixmap& bonePixmap(const QString& resource)
     return *found;
 }
 
+// Each bone picture has its outlines beside it, for vector figures.
+const OutlineArt& boneOutlines(const QString& resource)
+{
+    return OutlineArt::load(
+        QString(resource).replace(QLatin1String(".png"), QLatin1String(".svg")));
+}
+
 QGraphicsPixmapItem* imageOnQuad(const CartoonImage& image, QGraphicsItem* parent)
 {
     const QPixmap& pixmap = bonePixmap(image.resource);
-    auto* item = new QGraphicsPixmapItem(pixmap, parent);
+    auto* item = new OutlinePictureItem(pixmap, boneOutlines(image.resource), parent);
     item->setZValue(20);
     item->setTransformationMode(Qt::SmoothTransformation);
     const QRectF rect = pixmap.rect();

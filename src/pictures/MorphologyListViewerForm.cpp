@@ -260,7 +260,8 @@ void MorphologyListViewerForm::updateBuiltRows()
 
 void MorphologyListViewerForm::saveImage()
 {
-    const QString fileName = askImageFileName(this);
+    const ImageTarget target = askImageTarget(this);
+    const QString& fileName = target.fileName;
     if (fileName.isEmpty())
         return;
     std::unique_ptr<Prompt::Progress> progress = Prompt::instance()->progress(
@@ -282,13 +283,16 @@ void MorphologyListViewerForm::saveImage()
             progress->setValue(wanted.last());
         return !changed && !progress->wasCanceled();
     };
-    QString error;
-    const bool saved = renderStripsToFile(&scene, m_layout.bounds(), fileName, fill, &error);
+    QString error, note;
+    const bool saved =
+        renderStripsToFile(&scene, m_layout.bounds(), fileName, fill, &error, target.dpi, &note);
     dropAllRows(rows);
     progress.reset();
     if (changed)
         error = tr("The list changed in the library while it was drawn. Please, save it again.");
-    if (!saved && !error.isEmpty())
+    if (saved)
+        reportImageNote(this, note);
+    else if (!error.isEmpty())
         reportImageFailure(this, fileName, error);
 }
 

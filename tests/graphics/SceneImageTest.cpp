@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QImageReader>
 #include <QPainter>
 #include <QRegularExpression>
@@ -56,10 +57,14 @@ private slots:
     void trimBorderDropsBorderRowsAndColumns();
     void hugeSquareSceneStaysWithinBudget();
     void vectorOutputIsUprightAndCropped();
+    void vectorOutputKeepsTextItems();
     void failuresAreReturned_data();
     void failuresAreReturned();
     void limitsLowerTheResolutionAndSaySo();
     void saveSceneImageAsksAndRemembersDirectory();
+    void saveSceneImageAsksTheResolution_data();
+    void saveSceneImageAsksTheResolution();
+    void saveSceneImageSaysWhenTheLimitsLowerTheResolution();
     void saveSceneImageReportsWriteError();
 };
 
@@ -189,6 +194,24 @@ void SceneImageTest::vectorOutputIsUprightAndCropped()
     QCOMPARE(page.captured(2).toDouble(), 30.0);
 }
 
+// A text item (the list viewer's captions) is drawn, and the page makes room
+// for it, above the 50-unit square.
+void SceneImageTest::vectorOutputKeepsTextItems()
+{
+    QTemporaryDir dir;
+    QGraphicsScene scene;
+    addSquare(scene, QRectF(0, 0, 50, 50), Qt::red);
+    auto* text = new QGraphicsTextItem(QStringLiteral("1. Salamander - Arm"));
+    text->setTransform(QTransform::fromScale(1, -1));
+    text->setPos(0, 80);
+    scene.addItem(text);
+    const QString svg = dir.filePath("caption.svg");
+    QVERIFY(renderSceneToFile(&scene, svg));
+    QVERIFY(Test::fileContents(svg).contains(">1. Salamander - Arm<"));
+    QSvgRenderer renderer(svg);
+    QVERIFY(renderer.viewBoxF().height() >= 80);
+}
+
 void SceneImageTest::failuresAreReturned_data()
 {
     QTest::addColumn<QString>("name");
@@ -245,18 +268,97 @@ void SceneImageTest::saveSceneImageAsksAndRemembersDirectory()
     QGraphicsScene scene;
     fillDiagonal(scene);
     Test::ScriptedPrompt prompt;
-    prompt.stringAnswers << dir.filePath("a.png") << std::nullopt;
+    prompt.stringAnswers << dir.filePath("a.svg") << std::nullopt;
 
     saveSceneImage(&scene, nullptr);
     QCOMPARE(prompt.last().title, QString("Save image"));
     QCOMPARE(prompt.last().dir, QString());
-    QCOMPARE(QImage(dir.filePath("a.png")).size(), QSize(60, 60));
+    QVERIFY(QFile::exists(dir.filePath("a.svg")));
     QCOMPARE(QSettings().value("ImageSaver/lastDir").toString(), dir.path());
 
     // The next dialog starts there; cancelling writes nothing and says nothing.
     saveSceneImage(&scene, nullptr);
     QCOMPARE(prompt.calls.size(), 2);
     QCOMPARE(prompt.last().dir, dir.path());
+}
+
+// Raster pictures are drawn at the resolution chosen, which the file records
+// and the next save offers first; 30 units at N dpi are 30 x N / 72 pixels.
+// A vector drawing has no resolution to ask for.
+void SceneImageTest::saveSceneImageAsksTheResolution_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("side");
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("PNG at 72 dpi") << "a.png"
+                                   << "72 dpi" << 30 << 72;
+    QTest::newRow("PNG at 600 dpi") << "a.png"
+                                    << "600 dpi" << 250 << 600;
+    QTest::newRow("TIFF at 300 dpi") << "a.tif"
+                                     << "300 dpi" << 125 << 300;
+    QTest::newRow("JPEG at 150 dpi") << "a.jpg"
+                                     << "150 dpi" << 62 << 150;
+    QTest::newRow("PDF") << "a.pdf" << QString() << 0 << 0;
+}
+
+void SceneImageTest::saveSceneImageAsksTheResolution()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, answer);
+    QFETCH(int, side);
+    QFETCH(int, dpi);
+    QTemporaryDir dir;
+    QGraphicsScene scene;
+    fillDiagonal(scene);
+    Test::ScriptedPrompt prompt;
+    prompt.stringAnswers << dir.filePath(name) << answer;
+
+    saveSceneImage(&scene, nullptr);
+    QVERIFY(QFile::exists(dir.filePath(name)));
+    if (answer.isEmpty()) {
+        QCOMPARE(prompt.calls.size(), 1);
+        return;
+    }
+    QCOMPARE(prompt.calls.size(), 2);
+    const Test::ScriptedPrompt::Call ask = prompt.last();
+    QCOMPARE(ask.kind, Test::ScriptedPrompt::Kind::Item);
+    QCOMPARE(ask.title, QString("Save image"));
+    QCOMPARE(ask.text, QString("Resolution:"));
+    QCOMPARE(ask.items, (QStringList{"72 dpi", "150 dpi", "300 dpi", "600 dpi"}));
+    QCOMPARE(ask.current, 1);
+    const QImage image(dir.filePath(name));
+    QCOMPARE(image.size(), QSize(side, side));
+    QCOMPARE(qRound(image.dotsPerMeterX() * 0.0254), dpi);
+    QCOMPARE(qRound(image.dotsPerMeterY() * 0.0254), dpi);
+
+    // Offered first next time; cancelling it writes nothing.
+    QVERIFY(QFile::remove(dir.filePath(name)));
+    prompt.stringAnswers << dir.filePath(name) << std::nullopt;
+    saveSceneImage(&scene, nullptr);
+    QCOMPARE(prompt.calls.size(), 4);
+    QCOMPARE(prompt.last().items.value(prompt.last().current), answer);
+    QVERIFY(!QFile::exists(dir.filePath(name)));
+}
+
+// A resolution the size limits cannot give is lowered, and the user is told:
+// 20000 units are 25000 pixels at most, that is 90 dpi.
+void SceneImageTest::saveSceneImageSaysWhenTheLimitsLowerTheResolution()
+{
+    QTemporaryDir dir;
+    QGraphicsScene scene;
+    addSquare(scene, QRectF(0, 0, 20000, 100), Qt::black);
+    Test::ScriptedPrompt prompt;
+    prompt.stringAnswers << dir.filePath("wide.png") << "600 dpi";
+
+    saveSceneImage(&scene, nullptr);
+    QCOMPARE(prompt.titles(), (QStringList{"Save image", "Save image", "Save image"}));
+    QCOMPARE(prompt.last().icon, Prompt::Icon::Information);
+    QVERIFY2(prompt.last().text.startsWith("The image was drawn at 90 dpi instead of 600"),
+             qPrintable(prompt.last().text));
+    const QImage image(dir.filePath("wide.png"));
+    QCOMPARE(image.size(), QSize(25000, 125));
+    QCOMPARE(qRound(image.dotsPerMeterX() * 0.0254), 90);
 }
 
 void SceneImageTest::saveSceneImageReportsWriteError()
@@ -266,10 +368,10 @@ void SceneImageTest::saveSceneImageReportsWriteError()
     fillDiagonal(scene);
     Test::ScriptedPrompt prompt;
     const QString file = dir.filePath("missing/a.png");
-    prompt.stringAnswers << file;
+    prompt.stringAnswers << file << "72 dpi";
 
     saveSceneImage(&scene, nullptr);
-    QCOMPARE(prompt.titles(), QStringList({"Save image", "Cannot save image"}));
+    QCOMPARE(prompt.titles(), QStringList({"Save image", "Save image", "Cannot save image"}));
     QCOMPARE(prompt.last().icon, Prompt::Icon::Critical);
     QVERIFY(prompt.last().text.startsWith("Cannot save image " + file + ":\n"));
     QVERIFY(prompt.last().text.size() > QString("Cannot save image " + file + ":\n").size());

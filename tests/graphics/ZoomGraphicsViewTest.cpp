@@ -5,8 +5,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QGraphicsRectItem>
 #include <QSettings>
+#include <QTimer>
 #include <QWheelEvent>
 
 using namespace Tessora;
@@ -132,16 +134,40 @@ void ZoomGraphicsViewTest::fitShrinksLargeContentOnly()
     QCOMPARE(plain.transform(), QTransform::fromScale(1, -1));
 }
 
+// A right-click opens the view's menu; its "Save image..." asks for the file
+// and the resolution, and draws the scene at that resolution: 20 x 10 units
+// at 300 dpi are 83.3 x 41.7 pixels, within a pixel.
 void ZoomGraphicsViewTest::saveImageRendersTheScene()
 {
     QTemporaryDir dir;
     ZoomGraphicsView view(nullptr, true);
     view.scene()->addRect(0, 0, 20, 10, Qt::NoPen, Qt::black);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
     Test::ScriptedPrompt prompt;
-    prompt.stringAnswers << dir.filePath("view.bmp");
-    view.saveImageAction()->trigger();
-    QCOMPARE(prompt.titles(), QStringList{"Save image"});
-    QCOMPARE(QImage(dir.filePath("view.bmp")).size(), QSize(40, 20));
+    prompt.stringAnswers << dir.filePath("view.bmp") << "300 dpi";
+    QStringList menu;
+    QTimer::singleShot(0, [&menu] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup)
+            return;
+        for (const QAction* action : popup->actions())
+            menu << action->text();
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+        // Never left open, whatever the keys did.
+        popup->close();
+    });
+    const QPoint at = view.viewport()->rect().center();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view.viewport(), &rightClick);
+    QCOMPARE(menu, QStringList{"Save image..."});
+    QCOMPARE(prompt.titles(), (QStringList{"Save image", "Save image"}));
+    QCOMPARE(prompt.last().items, (QStringList{"72 dpi", "150 dpi", "300 dpi", "600 dpi"}));
+    const QImage image(dir.filePath("view.bmp"));
+    QVERIFY2(qAbs(image.width() - 83) <= 1 && qAbs(image.height() - 41) <= 1,
+             qPrintable(QStringLiteral("%1 x %2").arg(image.width()).arg(image.height())));
+    QCOMPARE(qRound(image.dotsPerMeterX() * 0.0254), 300);
 }
 
 TESSORA_TEST_MAIN(ZoomGraphicsViewTest)

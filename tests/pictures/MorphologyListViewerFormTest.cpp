@@ -168,7 +168,9 @@ private slots:
     }
     // "Save image..." draws the whole list, not only the rows built for the
     // screen: every caption, in the table's order, and a picture as tall as
-    // the list (PNG at twice the scene size, cropped to the drawing).
+    // the list (PNG at the resolution chosen, one pixel to the unit at 72
+    // dpi, cropped to the drawing). The SVG is drawn strip by strip, every
+    // item once, its bones as outlines.
     void saveImageSavesEveryRow()
     {
         QFETCH(QString, suffix);
@@ -181,8 +183,11 @@ private slots:
         const QList<int> shown = form.builtRows();
         Test::ScriptedPrompt prompt;
         prompt.stringAnswers << file;
+        if (suffix == "png")
+            prompt.stringAnswers << "72 dpi";
         form.view()->saveImageAction()->trigger();
-        QCOMPARE(prompt.titles(), (QStringList{"Save image", "Morphology list viewer"}));
+        QCOMPARE(prompt.titles().last(), QStringLiteral("Morphology list viewer"));
+        QCOMPARE(prompt.titles().size(), suffix == "png" ? 3 : 2);
         QCOMPARE(prompt.last().text, QStringLiteral("Drawing limbs..."));
         // The view keeps its rows.
         QCOMPARE(form.builtRows(), shown);
@@ -195,7 +200,7 @@ private slots:
             // The list drawn at the image's scale (the smaller of its two
             // sides' scales), cropped only by the caption's frame and the
             // outline's margin: a few units, against some 230 of a row.
-            const QSize size = sceneImageSize(list.size());
+            const QSize size = sceneImageSize(list.size(), 1.0);
             const double scale = qMin(size.width() / list.width(), size.height() / list.height());
             const QImage image(file);
             const double missing = list.height() * scale - image.height();
@@ -213,7 +218,9 @@ private slots:
             const qsizetype found = text.indexOf(caption, at);
             QVERIFY2(found >= 0, qPrintable(caption));
             at = found + caption.size();
+            QCOMPARE(text.count(caption + "<"), 1);
         }
+        QVERIFY(!text.contains("<image"));
     }
 
     // Abort while saving leaves no file.
@@ -227,9 +234,9 @@ private slots:
         for (const char* name : {"list.png", "list.svg"}) {
             Test::ScriptedPrompt prompt;
             prompt.abortAtProgress = 30;
-            prompt.stringAnswers << dir.filePath(name);
+            prompt.stringAnswers << dir.filePath(name) << "150 dpi";
             form.view()->saveImageAction()->trigger();
-            QCOMPARE(prompt.calls.size(), 2);
+            QCOMPARE(prompt.calls.size(), QString(name).endsWith("png") ? 3 : 2);
             QVERIFY(prompt.progressValues.last() >= 30);
             QVERIFY(prompt.progressValues.last() < 59);
             QVERIFY(!QFile::exists(dir.filePath(name)));

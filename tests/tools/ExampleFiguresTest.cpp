@@ -83,6 +83,8 @@ private slots:
     void vectorPagesAreCroppedToTheDrawing_data() { pictureRows(); }
     void vectorPagesAreCroppedToTheDrawing();
     void captionsKeepTheirSizeAndFindAFont();
+    void vectorPicturesHoldNoBitmap_data() { pictureRows(); }
+    void vectorPicturesHoldNoBitmap();
 
 private:
     void pictureRows();
@@ -204,6 +206,23 @@ void ExampleFiguresTest::captionsKeepTheirSizeAndFindAFont()
         QVERIFY(!xml.hasError());
     }
     QVERIFY(captions > 50);
+}
+
+// Bones are drawn as outlines: no SVG or PDF holds a raster image, so every
+// figure stays sharp at print size. pdfimages lists a PDF's images under a
+// two-line heading.
+void ExampleFiguresTest::vectorPicturesHoldNoBitmap()
+{
+    QFETCH(QString, name);
+    QVERIFY(!Test::fileContents(folder("svg") + "/" + name + ".svg").contains("<image"));
+    if (QStandardPaths::findExecutable("pdfimages").isEmpty())
+        QSKIP("pdfimages (poppler-utils) is missing: run scripts/setup.sh");
+    QString out;
+    QCOMPARE(Test::runProgram("pdfimages", {"-list", folder("pdf") + "/" + name + ".pdf"}, &out),
+             0);
+    const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+    QVERIFY2(lines.size() == 2, qPrintable(out));
+    QVERIFY(lines.first().startsWith("page"));
 }
 
 TESSORA_TEST_MAIN(ExampleFiguresTest)
