@@ -12,7 +12,6 @@ class QWidget;
 
 namespace Tessora {
 
-class DB;
 class DBElement;
 
 // The save-and-retry loop of every dialog that edits a stored record: the
