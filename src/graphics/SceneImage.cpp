@@ -178,11 +178,6 @@ private:
     bool m_fast = false;
 };
 
-bool isVectorSuffix(const QString& suffix)
-{
-    return suffix == QLatin1String("svg") || suffix == QLatin1String("pdf");
-}
-
 // The generator names one font family; a renderer without it then picks any
 // font, so every family gets the generic sans-serif as its fallback.
 QByteArray withGenericFontFamily(const QByteArray& svg)
@@ -282,8 +277,9 @@ int drawnDpi(const QSizeF& size, int dpi, QString* note)
 
 // Images are encoded in memory first: TIFF seeks back as it writes, and a
 // failed write inside the PNG library prints a line of its own.
-bool writeImage(const QImage& image, const QString& fileName, const QString& suffix, QString* error)
+bool writeImage(const QImage& image, const QString& fileName, QString* error)
 {
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
     QBuffer encoded;
     encoded.open(QIODevice::WriteOnly);
     const bool tiff = suffix.startsWith(QLatin1String("tif"));
@@ -302,9 +298,16 @@ bool writeImage(const QImage& image, const QString& fileName, const QString& suf
     return file.commit(error);
 }
 
-bool renderRaster(QGraphicsScene* scene, const QRectF& r, const QString& fileName,
-                  const QString& suffix, const StripFiller& fill, int dpi, QString* note,
-                  QString* error)
+bool isFiniteRect(const QRectF& r)
+{
+    return qIsFinite(r.left()) && qIsFinite(r.top()) && qIsFinite(r.width()) &&
+           qIsFinite(r.height());
+}
+
+// The raster picture of the area r of a scene for fileName; a null image
+// when it cannot be drawn (error says why) or fill() stopped.
+QImage drawRaster(QGraphicsScene* scene, const QRectF& r, const QString& fileName,
+                  const StripFiller& fill, int dpi, QString* note, QString* error)
 {
     const int drawn = drawnDpi(r.size(), dpi, note);
     const QSize size = sceneImageSize(r.size(), dpi / 72.0);
@@ -313,7 +316,7 @@ bool renderRaster(QGraphicsScene* scene, const QRectF& r, const QString& fileNam
         *error = tr("Not enough memory for an image of %1 x %2 pixels.")
                      .arg(size.width())
                      .arg(size.height());
-        return false;
+        return image;
     }
     // Only a name ending in lower-case ".png" gets the transparent background.
     const QRgb border =
@@ -324,14 +327,14 @@ bool renderRaster(QGraphicsScene* scene, const QRectF& r, const QString& fileNam
         paintScene(scene, p, target, area);
     };
     if (!renderUpright(painter, draw, r, QRectF(image.rect()), fill, true))
-        return false;
+        return QImage();
     painter.end();
     trimBorder(image, border);
     // The resolution makes a scene unit print as a point.
     const int dotsPerMeter = qRound(drawn / 0.0254);
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
-    return writeImage(image, fileName, suffix, error);
+    return image;
 }
 
 // Vector drawings take scene units as points, one to one. A whole scene is
@@ -424,14 +427,14 @@ bool renderArea(QGraphicsScene* scene, const QRectF& r, const QString& fileName,
         return false;
     }
     // Damaged geometry (an infinite or NaN coordinate) has no picture.
-    if (!qIsFinite(r.left()) || !qIsFinite(r.top()) || !qIsFinite(r.width()) ||
-        !qIsFinite(r.height())) {
+    if (!isFiniteRect(r)) {
         *error = tr("The drawing has no finite extent (damaged coordinates).");
         return false;
     }
     if (isVectorSuffix(suffix))
         return renderVector(scene, r, fileName, suffix, fill, error);
-    return renderRaster(scene, r, fileName, suffix, fill, dpi, note, error);
+    const QImage image = drawRaster(scene, r, fileName, fill, dpi, note, error);
+    return !image.isNull() && writeImage(image, fileName, error);
 }
 
 } // namespace
@@ -475,6 +478,11 @@ void trimBorder(QImage& image, QRgb colour)
         image = image.copy(kept);
 }
 
+bool isVectorSuffix(const QString& suffix)
+{
+    return suffix == QLatin1String("svg") || suffix == QLatin1String("pdf");
+}
+
 bool isImageSuffixSupported(const QString& suffix)
 {
     static const QStringList suffixes{"png", "jpg", "jpeg", "bmp", "tif", "tiff", "svg", "pdf"};
@@ -485,6 +493,22 @@ bool renderSceneToFile(QGraphicsScene* scene, const QString& fileName, QString* 
                        QString* note)
 {
     return renderArea(scene, scene->itemsBoundingRect(), fileName, {}, dpi, note, error);
+}
+
+QImage renderSceneToImage(QGraphicsScene* scene, const QString& fileName, QString* error, int dpi,
+                          QString* note)
+{
+    const QRectF r = scene->itemsBoundingRect();
+    if (!isFiniteRect(r)) {
+        *error = tr("The drawing has no finite extent (damaged coordinates).");
+        return QImage();
+    }
+    return drawRaster(scene, r, fileName, {}, dpi, note, error);
+}
+
+bool writeSceneImage(const QImage& image, const QString& fileName, QString* error)
+{
+    return writeImage(image, fileName, error);
 }
 
 bool renderStripsToFile(QGraphicsScene* scene, const QRectF& r, const QString& fileName,

@@ -36,6 +36,8 @@ void trimBorder(QImage& image, QRgb colour);
 
 // The suffixes renderSceneToFile can write, in lower case.
 bool isImageSuffixSupported(const QString& suffix);
+// Whether a suffix (in lower case) names a vector drawing: svg or pdf.
+bool isVectorSuffix(const QString& suffix);
 
 // Renders the scene's items to fileName, with the y axis up and cropped to the
 // drawing. The suffix picks the format: PNG (transparent background), JPEG,
@@ -45,6 +47,15 @@ bool isImageSuffixSupported(const QString& suffix);
 // returns false and, with error given, says why.
 bool renderSceneToFile(QGraphicsScene* scene, const QString& fileName, QString* error = nullptr,
                        int dpi = DefaultImageDpi, QString* note = nullptr);
+
+// The raster picture renderSceneToFile would write to fileName (PNG, JPEG,
+// BMP or TIFF by its suffix), drawn but not yet written, for writeSceneImage
+// to write, maybe on another thread; a null image, error set, when it cannot
+// be drawn.
+QImage renderSceneToImage(QGraphicsScene* scene, const QString& fileName, QString* error,
+                          int dpi = DefaultImageDpi, QString* note = nullptr);
+// Encodes image by fileName's suffix and writes it whole or not at all.
+bool writeSceneImage(const QImage& image, const QString& fileName, QString* error);
 
 // Before each strip of a drawing too large to hold as items all at once, puts
 // into the scene what reaches into the band of scene y from low to high;

@@ -1,6 +1,7 @@
 #include "ImageExport.h"
 
 #include "DB.h"
+#include "PictureWriter.h"
 #include "prompt/TaskProgress.h"
 
 #include <QDir>
@@ -12,6 +13,16 @@
 namespace Tessora {
 
 namespace {
+
+void count(ImageExport::Report& report, const std::optional<PictureWriter::Outcome>& outcome)
+{
+    if (!outcome)
+        return;
+    if (outcome->written)
+        ++report.written;
+    else
+        report.failures.append({outcome->fileName, outcome->error});
+}
 
 QString tableOf(ImageExport::Kind kind)
 {
@@ -89,6 +100,8 @@ ImageExport::Report ImageExport::run(const QList<Element>& elements, const QStri
                                      TaskProgress* progress)
 {
     Report report;
+    PictureWriter writer;
+    const bool raster = format != QLatin1String("svg") && format != QLatin1String("pdf");
     const QDir dir(folder);
     for (qsizetype i = 0; i < elements.size(); ++i) {
         const Element& element = elements.at(i);
@@ -99,13 +112,29 @@ ImageExport::Report ImageExport::run(const QList<Element>& elements, const QStri
             const QString fileName = QDir::toNativeSeparators(dir.filePath(
                 element.fileBase + QLatin1Char('.') + ending + QLatin1Char('.') + format));
             QString error = loadError;
-            if (loaded && drawer->draw(ending, fileName, &error))
+            if (loaded && raster && drawer->drawsImages()) {
+                QImage image = drawer->drawImage(ending, fileName, &error);
+                if (!image.isNull()) {
+                    count(report, writer.start(fileName, std::move(image),
+                                               [drawer](const QImage& picture, const QString& name,
+                                                        QString* failure) {
+                                                   return drawer->writeImage(picture, name,
+                                                                             failure);
+                                               }));
+                    continue;
+                }
+            } else if (loaded && drawer->draw(ending, fileName, &error)) {
+                count(report, writer.finish());
                 ++report.written;
-            else
-                report.failures.append({fileName, error});
+                continue;
+            }
+            count(report, writer.finish());
+            report.failures.append({fileName, error});
         }
         report.elementsDone = int(i) + 1;
         if (progress) {
+            // The element is done once its pictures are in their files.
+            count(report, writer.finish());
             progress->setValue(int(i));
             if (progress->wasCanceled()) {
                 report.aborted = i + 1 < elements.size();
@@ -113,7 +142,20 @@ ImageExport::Report ImageExport::run(const QList<Element>& elements, const QStri
             }
         }
     }
+    count(report, writer.finish());
     return report;
+}
+
+QImage ImageExport::Drawer::drawImage(const QString&, const QString&, QString* error)
+{
+    *error = QStringLiteral("this drawer only writes files");
+    return QImage();
+}
+
+bool ImageExport::Drawer::writeImage(const QImage&, const QString&, QString* error) const
+{
+    *error = QStringLiteral("this drawer only writes files");
+    return false;
 }
 
 } // namespace Tessora

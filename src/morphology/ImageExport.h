@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -58,6 +59,14 @@ public:
         virtual bool load(int id, QString* error) = 0;
         // ending: "graph" or "cart".
         virtual bool draw(const QString& ending, const QString& fileName, QString* error) = 0;
+        // A drawer that can also draw a raster picture into an image (as
+        // draw() would write it to fileName) lets the export encode it on
+        // another thread while it draws the next one. A null image, error
+        // set, when the picture cannot be drawn.
+        virtual bool drawsImages() const { return false; }
+        virtual QImage drawImage(const QString& ending, const QString& fileName, QString* error);
+        // Writes an image drawImage() drew; runs on another thread.
+        virtual bool writeImage(const QImage& image, const QString& fileName, QString* error) const;
     };
 
     struct Report
@@ -88,7 +97,9 @@ public:
     // Draws every element into folder (files named by fileBase, ending and
     // "." + format), in order, setting the progress to each element's index
     // once it is done and stopping after the element during which the user
-    // cancelled. drawers: one per kind, indexed by Kind.
+    // cancelled. drawers: one per kind, indexed by Kind. Raster pictures of
+    // drawers that draw images are encoded on a second thread, one at a time,
+    // while the next picture is drawn; outcomes are still counted in order.
     static Report run(const QList<Element>& elements, const QString& folder, const QString& format,
                       const QList<Drawer*>& drawers, TaskProgress* progress);
 };

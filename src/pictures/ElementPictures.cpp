@@ -16,7 +16,8 @@ namespace Tessora {
 
 namespace {
 
-// Where and how a picture is written.
+// Where and how a picture is written: into its file, or, when image is
+// given, into that image for writing later.
 struct Output
 {
     const DB* db;
@@ -24,6 +25,7 @@ struct Output
     QString* error;
     int dpi;
     QString* note;
+    QImage* image;
 };
 
 // A scene built from part of an element is not its picture: nothing is
@@ -34,7 +36,10 @@ bool render(QGraphicsScene* scene, const Output& out)
         *out.error = out.db->readFailure();
         return false;
     }
-    return renderSceneToFile(scene, out.fileName, out.error, out.dpi, out.note);
+    if (!out.image)
+        return renderSceneToFile(scene, out.fileName, out.error, out.dpi, out.note);
+    *out.image = renderSceneToImage(scene, out.fileName, out.error, out.dpi, out.note);
+    return !out.image->isNull();
 }
 
 bool drawMorphologyGraph(DBElement* element, const Output& out)
@@ -125,10 +130,28 @@ bool ElementPictures::load(int id, QString* error)
 
 bool ElementPictures::draw(const QString& ending, const QString& fileName, QString* error)
 {
+    return drawPicture(ending, fileName, error, nullptr);
+}
+
+QImage ElementPictures::drawImage(const QString& ending, const QString& fileName, QString* error)
+{
+    QImage image;
+    drawPicture(ending, fileName, error, &image);
+    return image;
+}
+
+bool ElementPictures::writeImage(const QImage& image, const QString& fileName, QString* error) const
+{
+    return writeSceneImage(image, fileName, error);
+}
+
+bool ElementPictures::drawPicture(const QString& ending, const QString& fileName, QString* error,
+                                  QImage* image)
+{
     const KindPictures& kind = kindPictures(m_kind);
-    const auto drawPicture = ending == QLatin1String("graph") ? kind.graph : kind.cartoon;
+    const auto draw = ending == QLatin1String("graph") ? kind.graph : kind.cartoon;
     QString note;
-    const bool drawn = drawPicture(m_element.get(), {m_db, fileName, error, m_dpi, &note});
+    const bool drawn = draw(m_element.get(), {m_db, fileName, error, m_dpi, &note, image});
     if (!note.isEmpty())
         m_notes.append(fileName + QStringLiteral(": ") + note);
     return drawn;

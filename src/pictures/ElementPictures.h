@@ -24,6 +24,9 @@ public:
 
     bool load(int id, QString* error) override;
     bool draw(const QString& ending, const QString& fileName, QString* error) override;
+    bool drawsImages() const override { return true; }
+    QImage drawImage(const QString& ending, const QString& fileName, QString* error) override;
+    bool writeImage(const QImage& image, const QString& fileName, QString* error) const override;
 
     // The resolution of raster pictures (see renderSceneToFile).
     void setDpi(int dpi) { m_dpi = dpi; }
@@ -37,6 +40,9 @@ public:
                         QStringList* notes = nullptr);
 
 private:
+    // Draws into the file, or into image when given.
+    bool drawPicture(const QString& ending, const QString& fileName, QString* error, QImage* image);
+
     DB* m_db;
     ImageExport::Kind m_kind;
     std::unique_ptr<DBElement> m_element;

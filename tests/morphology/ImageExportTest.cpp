@@ -6,6 +6,7 @@
 #include "ElementPictures.h"
 #include "ModelFixture.h"
 #include "Morphology.h"
+#include "SceneImage.h"
 #include "ScriptedPrompt.h"
 #include "TestSupport.h"
 
@@ -56,6 +57,30 @@ public:
 
 private:
     int m_id = 0;
+};
+
+// Draws every picture into an image of its own size (graph 3 x 2, cartoon
+// 2 x 3) except the one it was told to fail, and writes them as a picture
+// file is written; never draws into a file itself.
+class FakeImageDrawer : public FakeDrawer
+{
+public:
+    bool drawsImages() const override { return true; }
+    QImage drawImage(const QString& ending, const QString&, QString* error) override
+    {
+        if (loaded.last() == failingId && ending == failingEnding) {
+            *error = QStringLiteral("too large");
+            return QImage();
+        }
+        QImage image(ending == QLatin1String("graph") ? QSize(3, 2) : QSize(2, 3),
+                     QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        return image;
+    }
+    bool writeImage(const QImage& image, const QString& fileName, QString* error) const override
+    {
+        return writeSceneImage(image, fileName, error);
+    }
 };
 
 } // namespace
@@ -165,6 +190,50 @@ private slots:
         QCOMPARE(report.failures.at(1).fileName, path.arg("c.graph.png"));
         QCOMPARE(report.failures.at(2).fileName, path.arg("c.cart.png"));
         QCOMPARE(report.failures.at(2).error, QStringLiteral("gone"));
+    }
+
+    // Images are encoded beside the drawing of the next picture, yet every
+    // outcome is listed in the order of the pictures: a picture that could
+    // not be drawn, then one that could not be written. Vector drawings are
+    // drawn into their files as before.
+    void encodedImagesKeepTheirOrder_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("png") << "png";
+        QTest::newRow("tif") << "tif";
+    }
+
+    void encodedImagesKeepTheirOrder()
+    {
+        QFETCH(QString, format);
+        QTemporaryDir dir;
+        QList<Element> elements{element(1, "a"), element(2, "b"), element(3, "c")};
+        ImageExport::assignFileNames(elements);
+        FakeImageDrawer drawer;
+        drawer.failingId = 2;
+        drawer.failingEnding = QStringLiteral("cart");
+        // A folder where c's graph should go: that picture cannot be written.
+        QVERIFY(QDir(dir.path()).mkdir("Salamander_c.graph." + format));
+        const ImageExport::Report report =
+            ImageExport::run(elements, dir.path(), format, {&drawer}, nullptr);
+        QCOMPARE(report.written, 4);
+        QCOMPARE(report.elementsDone, 3);
+        QVERIFY(drawer.drawn.isEmpty());
+        QCOMPARE(report.failures.size(), 2);
+        const QString path = QDir::toNativeSeparators(dir.filePath("Salamander_%1." + format));
+        QCOMPARE(report.failures.at(0).fileName, path.arg("b.cart"));
+        QCOMPARE(report.failures.at(0).error, QStringLiteral("too large"));
+        QCOMPARE(report.failures.at(1).fileName, path.arg("c.graph"));
+        QVERIFY(!report.failures.at(1).error.isEmpty());
+        QCOMPARE(QImage(dir.filePath("Salamander_a.graph." + format)).size(), QSize(3, 2));
+        QCOMPARE(QImage(dir.filePath("Salamander_c.cart." + format)).size(), QSize(2, 3));
+        QVERIFY(!QFileInfo::exists(dir.filePath("Salamander_b.cart." + format)));
+
+        QTemporaryDir vectors;
+        const ImageExport::Report drawn =
+            ImageExport::run(elements, vectors.path(), "svg", {&drawer}, nullptr);
+        QCOMPARE(drawn.written, 6);
+        QCOMPARE(drawer.drawn.size(), 6);
     }
 
     // Abort stops after the element during which it was pressed.

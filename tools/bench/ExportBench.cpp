@@ -14,6 +14,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
 #include <QProcess>
 #include <QScrollBar>
 #include <QTextStream>
@@ -26,6 +28,9 @@ namespace {
 // Enough morphologies for a steady figure, few enough for a quick run.
 constexpr int ExportedMorphologies = 40;
 constexpr double ViewerMemoryTarget = 4;
+// Drawing and writing an element's pictures against writing them alone.
+constexpr double ExportTarget = 2;
+constexpr int Runs = 5;
 
 } // namespace
 
@@ -37,12 +42,43 @@ Figure exportFigure(DB* db, const QString& workFolder)
     QDir(workFolder).removeRecursively();
     QDir().mkpath(workFolder);
     ElementPictures pictures(db, ImageExport::Kind::Morphologies);
-    const double ms = medianMs([&] {
+    const auto exportAll = [&] {
         ImageExport::run(elements, workFolder, QStringLiteral("png"), {&pictures}, nullptr);
-    });
+    };
+    // The reference encodes the very pictures the export wrote, each read
+    // back beforehand into a ready image (one at a time: at the picture limit
+    // an image takes a quarter of a gigabyte).
+    const QString encoded = workFolder + QStringLiteral("/encoded");
+    const auto encodeAll = [&] {
+        QDir(encoded).removeRecursively();
+        QDir().mkpath(encoded);
+        double ms = 0;
+        for (const QFileInfo& file : QDir(workFolder).entryInfoList(QDir::Files, QDir::Name)) {
+            const QImage image(file.filePath());
+            ms += elapsedMs(
+                [&] { QImageWriter(encoded + QLatin1Char('/') + file.fileName()).write(image); });
+        }
+        return ms;
+    };
+    std::vector<double> values, references;
+    for (int run = 0; run <= Runs; ++run) {
+        const double value = elapsedMs(exportAll);
+        const double reference = encodeAll();
+        // The first run is the warm-up.
+        if (run > 0) {
+            values.push_back(value);
+            references.push_back(reference);
+        }
+    }
+    const MedianPair times{median(values), median(references)};
     QDir(workFolder).removeRecursively();
+    const double count = std::max<qsizetype>(elements.size(), 1);
     return {QStringLiteral("export.morphologies (per morphology, %1 drawn)").arg(elements.size()),
-            elements.isEmpty() ? 0 : ms / elements.size(), QStringLiteral("ms"), 0};
+            times.value / count,
+            QStringLiteral("ms"),
+            times.reference / count,
+            Figure::Target::RatioAtMost,
+            ExportTarget};
 }
 
 QList<Figure> viewerFigures(const QString& file)
