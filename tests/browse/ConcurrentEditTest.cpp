@@ -32,14 +32,20 @@ int renameAndOk(QDialog* dialog, const QString& name)
     return form->result();
 }
 
-QStringList morphologyNames(DB& db)
+// The stored values of a text column, in order.
+QStringList columnValues(DB& db, const char* table, const char* column)
 {
     std::unique_ptr<QSqlQuery> query(
-        db.exec(QStringLiteral("SELECT Name FROM Morphology ORDER BY Name")));
-    QStringList names;
+        db.exec(QStringLiteral("SELECT %2 FROM %1 ORDER BY %2").arg(table, column)));
+    QStringList values;
     while (db.next(*query))
-        names.append(query->value(0).toString());
-    return names;
+        values.append(query->value(0).toString());
+    return values;
+}
+
+QStringList morphologyNames(DB& db)
+{
+    return columnValues(db, "Morphology", "Name");
 }
 
 // Selects the row of the element with that Id and presses Edit.
@@ -48,16 +54,6 @@ void pressEdit(MorphologiesWidget& tab, int id)
     tab.refreshList(id);
     QTest::mouseClick(Test::childWithText<QPushButton>(&tab, QStringLiteral("&Edit")),
                       Qt::LeftButton);
-}
-
-QStringList publicationTitles(DB& db)
-{
-    std::unique_ptr<QSqlQuery> query(
-        db.exec(QStringLiteral("SELECT Title FROM Publication ORDER BY Title")));
-    QStringList titles;
-    while (db.next(*query))
-        titles.append(query->value(0).toString());
-    return titles;
 }
 
 // The "Edit" button on the row of box.
@@ -237,7 +233,6 @@ void ConcurrentEditTest::lostConnectionKeepsTheEdit()
     QCOMPARE(morphologyNames(*m_second), QStringList{"Arm A"});
 }
 
-
 // A publication edited from the experiment dialog is saved as the list's Edit
 // saves it: another window's save meanwhile is not overwritten unseen.
 void ConcurrentEditTest::dialogOpenedFromADialogIsCheckedToo()
@@ -273,7 +268,8 @@ void ConcurrentEditTest::dialogOpenedFromADialogIsCheckedToo()
              QStringLiteral("The publication \"Limb in axolotl limbs\" was changed by someone "
                             "else since you opened it. Reload it (your changes are lost), save "
                             "your changes as a copy, or keep editing."));
-    QCOMPARE(publicationTitles(*m_first), QStringList({"Retitled A - copy", "Retitled B"}));
+    QCOMPARE(columnValues(*m_first, "Publication", "Title"),
+             QStringList({"Retitled A - copy", "Retitled B"}));
     QCOMPARE(form.publicationBox()->currentText(), QStringLiteral("Retitled A - copy"));
 }
 
