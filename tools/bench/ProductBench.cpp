@@ -26,6 +26,13 @@ namespace {
 using Kind = ManipulationAction::Kind;
 
 constexpr double RelocateChainTarget = 12;
+// Drawing a chain of twelve relocates: each level draws its input twice, and
+// that must not double the cost of the picture at every level.
+constexpr double DrawnRelocateChainTarget = 16;
+// Ten times deeper may cost at most fifteen times as much: linear in depth.
+constexpr double DeepChainTarget = 15;
+constexpr int ShallowChain = 400;
+constexpr int DeepChain = 4000;
 constexpr int LargeLimbLinks = 40;
 // Clipping a cartoon once should cost about as much as drawing it.
 constexpr double LargeLimbTarget = 3;
@@ -146,6 +153,33 @@ QList<Figure> productFigures(DB* db)
         }
         figures.append(figure);
     }
+
+    // Built and painted: each relocate draws its input as the rest and as the graft.
+    const auto drawn = [&](const Manipulation& manipulation) {
+        return [&] { drawOnce(new ManipulationItem(manipulation.rootAction(), cartoons)); };
+    };
+    for (int depth : {1, 4, 8, 12}) {
+        const std::unique_ptr<Manipulation> chain = productOf(*start, Kind::Relocate, depth);
+        const MedianPair times = medianPairMs(drawn(*chain), drawn(*single));
+        Figure figure{QStringLiteral("product.draw-relocate-%1").arg(depth), times.value,
+                      QStringLiteral("ms"), times.reference};
+        if (depth == 12) {
+            figure.target = Figure::Target::RatioAtMost;
+            figure.limit = DrawnRelocateChainTarget;
+        }
+        figures.append(figure);
+    }
+
+    // A long chain of reverses, built and painted, against one a tenth as deep.
+    const std::unique_ptr<Manipulation> shallow = productOf(*start, Kind::Reverse, ShallowChain);
+    const std::unique_ptr<Manipulation> deep = productOf(*start, Kind::Reverse, DeepChain);
+    const MedianPair shallowTimes = medianPairMs(drawn(*shallow), drawn(*shallow));
+    figures.append({QStringLiteral("product.deep-%1").arg(ShallowChain), shallowTimes.value,
+                    QStringLiteral("ms"), shallowTimes.reference});
+    const MedianPair deepTimes = medianPairMs(drawn(*deep), drawn(*shallow));
+    figures.append({QStringLiteral("product.deep-%1").arg(DeepChain), deepTimes.value,
+                    QStringLiteral("ms"), deepTimes.reference, Figure::Target::RatioAtMost,
+                    DeepChainTarget});
     return figures;
 }
 
