@@ -73,7 +73,7 @@ int runExportImages(const QStringList& arguments)
     if (!Formats.contains(format))
         return fail(QStringLiteral("unknown image format (use png, tif, svg or pdf): %1")
                         .arg(parser.value(formatOption)));
-    int dpi = DefaultImageDpi;
+    int dpi = 0;
     if (!readResolution(parser, dpiOption, &dpi))
         return Failure;
     const bool both = !parser.isSet(morphologiesOption) && !parser.isSet(manipulationsOption);
