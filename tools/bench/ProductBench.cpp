@@ -103,6 +103,18 @@ void drawOnce(QGraphicsItem* item)
     scene.render(&painter, QRectF(image.rect()), r);
 }
 
+// A chain's time against its reference, held to a ratio of at most limit
+// (none when 0).
+Figure chainFigure(const QString& name, const MedianPair& times, double limit = 0)
+{
+    Figure figure{name, times.value, QStringLiteral("ms"), times.reference};
+    if (limit > 0) {
+        figure.target = Figure::Target::RatioAtMost;
+        figure.limit = limit;
+    }
+    return figure;
+}
+
 } // namespace
 
 QList<Figure> productFigures(DB* db)
@@ -145,13 +157,8 @@ QList<Figure> productFigures(DB* db)
         const MedianPair times =
             medianPairMs([&] { ManipulationItem item(chain->rootAction(), cartoons); },
                          [&] { ManipulationItem item(single->rootAction(), cartoons); });
-        Figure figure{QStringLiteral("product.relocate-%1").arg(depth), times.value,
-                      QStringLiteral("ms"), times.reference};
-        if (depth == 8) {
-            figure.target = Figure::Target::RatioAtMost;
-            figure.limit = RelocateChainTarget;
-        }
-        figures.append(figure);
+        figures.append(chainFigure(QStringLiteral("product.relocate-%1").arg(depth), times,
+                                   depth == 8 ? RelocateChainTarget : 0));
     }
 
     // Built and painted: each relocate draws its input as the rest and as the graft.
@@ -161,25 +168,18 @@ QList<Figure> productFigures(DB* db)
     for (int depth : {1, 4, 8, 12}) {
         const std::unique_ptr<Manipulation> chain = productOf(*start, Kind::Relocate, depth);
         const MedianPair times = medianPairMs(drawn(*chain), drawn(*single));
-        Figure figure{QStringLiteral("product.draw-relocate-%1").arg(depth), times.value,
-                      QStringLiteral("ms"), times.reference};
-        if (depth == 12) {
-            figure.target = Figure::Target::RatioAtMost;
-            figure.limit = DrawnRelocateChainTarget;
-        }
-        figures.append(figure);
+        figures.append(chainFigure(QStringLiteral("product.draw-relocate-%1").arg(depth), times,
+                                   depth == 12 ? DrawnRelocateChainTarget : 0));
     }
 
     // A long chain of reverses, built and painted, against one a tenth as deep.
     const std::unique_ptr<Manipulation> shallow = productOf(*start, Kind::Reverse, ShallowChain);
     const std::unique_ptr<Manipulation> deep = productOf(*start, Kind::Reverse, DeepChain);
     const MedianPair shallowTimes = medianPairMs(drawn(*shallow), drawn(*shallow));
-    figures.append({QStringLiteral("product.deep-%1").arg(ShallowChain), shallowTimes.value,
-                    QStringLiteral("ms"), shallowTimes.reference});
+    figures.append(chainFigure(QStringLiteral("product.deep-%1").arg(ShallowChain), shallowTimes));
     const MedianPair deepTimes = medianPairMs(drawn(*deep), drawn(*shallow));
-    figures.append({QStringLiteral("product.deep-%1").arg(DeepChain), deepTimes.value,
-                    QStringLiteral("ms"), deepTimes.reference, Figure::Target::RatioAtMost,
-                    DeepChainTarget});
+    figures.append(
+        chainFigure(QStringLiteral("product.deep-%1").arg(DeepChain), deepTimes, DeepChainTarget));
     return figures;
 }
 
