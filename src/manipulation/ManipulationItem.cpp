@@ -34,6 +34,7 @@ ManipulationItem::ManipulationItem(ManipulationAction* action, const CartoonBuil
 {
     m_product = buildItem(action);
     m_built.clear();
+    m_reverses.clear();
 }
 
 QRectF ManipulationItem::boundingRect() const
@@ -158,14 +159,27 @@ QGraphicsItem* ManipulationItem::buildIrradiation(const ManipulationAction& acti
     return group;
 }
 
+// A reverse of a reverse takes the piece inside out of the first one, with its
+// mirror, instead of nesting a group in a group: a chain of reverses stays two
+// levels deep, where the graphics framework walks every level of a nesting
+// for each item it draws or gathers.
 QGraphicsItem* ManipulationItem::buildReverse(const ManipulationAction& action)
 {
     QGraphicsItem* piece = pieceOf(action.input(0));
     togglePixmapOpacity(piece);
     const QTransform mirror = mirrorTransform(piece->boundingRect());
     auto* group = new QGraphicsItemGroup(this);
-    group->addToGroup(piece);
+    if (m_reverses.remove(piece)) {
+        const QList<QGraphicsItem*> reversed = piece->childItems();
+        for (QGraphicsItem* inner : reversed)
+            group->addToGroup(inner);
+        delete piece;
+        m_built.insert(action.input(0), group);
+    } else {
+        group->addToGroup(piece);
+    }
     group->setTransform(mirror, true);
+    m_reverses.insert(group);
     return group;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QGraphicsItem>
 #include <QHash>
+#include <QSet>
 #include <functional>
 #include <memory>
 
@@ -54,6 +55,8 @@ private:
 
     CartoonBuilder m_cartoons;
     QHash<const ManipulationAction*, QGraphicsItem*> m_built;
+    // The groups that reverses made, while the product is built.
+    QSet<const QGraphicsItem*> m_reverses;
     QGraphicsItem* m_product;
 };
 

@@ -39,13 +39,54 @@ PieceCopyItem::PieceCopyItem(std::shared_ptr<QGraphicsScene> pieceScene, QGraphi
     m_shape = toScene.map(m_piece->shape());
 }
 
+namespace {
+
+// Where, on the device, the copies being drawn may still leave pixels: every
+// clip around them, each widened by a pixel for the painter's rounding. Null
+// while no copy is being drawn. Pictures may be painted on several threads.
+QRectF& openClip()
+{
+    thread_local QRectF clip;
+    return clip;
+}
+
+QRectF widened(const QRectF& r)
+{
+    return r.adjusted(-1, -1, 1, 1);
+}
+
+} // namespace
+
+// The device rectangle inside which the clips of this copy's ancestors and of
+// the copies that hold it let anything through. The painter's own account of
+// its clip cannot serve: clips that only touch intersect in nothing there,
+// while the painter still draws the row of pixels they share.
+QRectF PieceCopyItem::deviceClip(const QTransform& toDevice) const
+{
+    QRectF clip = widened(toDevice.mapRect(m_boundingRect));
+    for (const QGraphicsItem* a = parentItem(); a; a = a->parentItem())
+        if (a->flags().testFlag(ItemClipsChildrenToShape))
+            clip &= widened(toDevice.mapRect(mapRectFromItem(a, a->boundingRect())));
+    if (!openClip().isNull())
+        clip &= openClip();
+    return clip;
+}
+
 void PieceCopyItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     if (m_boundingRect.isEmpty())
         return;
+    // A copy held by a copy is drawn once for each of its holders: skipping
+    // those whose clips leave nothing of them keeps a chain of relocates from
+    // drawing its first piece twice over at every level.
+    const QRectF clip = deviceClip(painter->worldTransform());
+    if (clip.isEmpty())
+        return;
+    const QRectF outer = std::exchange(openClip(), clip);
     showCopiedScene([&](QGraphicsScene* scene) {
         scene->render(painter, m_boundingRect, m_boundingRect, Qt::IgnoreAspectRatio);
     });
+    openClip() = outer;
 }
 
 void PieceCopyItem::showCopiedScene(const std::function<void(QGraphicsScene*)>& draw) const

@@ -51,6 +51,8 @@ public:
     static void toggleOpacities(QGraphicsItem* item, OpacityUndo* undo = nullptr);
 
 private:
+    QRectF deviceClip(const QTransform& toDevice) const;
+
     std::shared_ptr<QGraphicsScene> m_scene;
     QGraphicsItem* m_piece;
     QRectF m_boundingRect;

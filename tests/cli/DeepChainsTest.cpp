@@ -4,6 +4,8 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QImage>
 #include <QSqlQuery>
 #include <memory>
 
@@ -61,6 +63,7 @@ private Q_SLOTS:
     void lists();
     void treeSearches_data();
     void treeSearches();
+    void productPicture();
 
 private:
     QTemporaryDir m_dir;
@@ -155,6 +158,34 @@ void DeepChainsTest::treeSearches()
     const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
     QVERIFY2(lines.at(1).endsWith(row), qPrintable(out));
+}
+
+// The deep chain reverses its piece an even number of times: its picture is
+// that of a chain of two.
+void DeepChainsTest::productPicture()
+{
+    QVERIFY(Depth % 2 == 0);
+    const QString shortPath = m_dir.filePath("short.ldb");
+    QVERIFY(QFile::copy(m_path, shortPath));
+    QVERIFY(Test::execStatements(
+        shortPath, QStringList{"PRAGMA foreign_keys = OFF",
+                               "INSERT INTO MorphologyAction (Id, Morphology) SELECT 901, "
+                               "Morphology FROM MorphologyAction WHERE Id = 900",
+                               "INSERT INTO ManipulationAction (Id, MorphologyAction) VALUES (901, "
+                               "901)",
+                               "INSERT INTO Manipulation (Id, Category, Name, RootAction) VALUES "
+                               "(901, 1, 'Short chain', 901)"} +
+                       Test::DamagedLibraries::actionChain(2, 2 * FirstId, 901)));
+    const QString deep = m_dir.filePath("deep.png");
+    const QString twice = m_dir.filePath("twice.png");
+    QString err;
+    QCOMPARE(
+        Test::runCli({"render", m_path, "--manipulation", "900", "--product", deep}, nullptr, &err),
+        0);
+    QCOMPARE(err, QString());
+    QCOMPARE(Test::runCli({"render", shortPath, "--manipulation", "901", "--product", twice}), 0);
+    QVERIFY(!QImage(twice).isNull());
+    QCOMPARE(QImage(deep), QImage(twice));
 }
 
 TESSORA_TEST_MAIN(DeepChainsTest)

@@ -15,6 +15,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QGraphicsPathItem>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QPainter>
@@ -53,6 +54,36 @@ QList<QGraphicsPixmapItem*> boneImages(QGraphicsScene& scene)
 bool isEmpty(const QColor& colour)
 {
     return colour.alpha() == 0;
+}
+
+// A cartoon that counts how often it is painted.
+class CountedCartoon : public QGraphicsPathItem
+{
+public:
+    CountedCartoon(const QPainterPath& path, int* paints)
+        : QGraphicsPathItem(path), m_paints(paints)
+    {
+    }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override
+    {
+        ++*m_paints;
+        QGraphicsPathItem::paint(painter, option, widget);
+    }
+
+private:
+    int* m_paints;
+};
+
+// The whole scene drawn at twice its size, smoothed, as pictures are saved.
+QImage picture(QGraphicsScene& scene)
+{
+    const QRectF r = scene.itemsBoundingRect();
+    QImage image((r.size() * 2).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    scene.render(&painter, QRectF(image.rect()), r);
+    return image;
 }
 
 // A manipulation whose root selector shows the fixture cartoon "A", with a
@@ -102,6 +133,10 @@ private slots:
     void reversedRelocateMirrorsTheGraftInPlace();
     void reversedGraftShowsItsBoneImagesHalfTransparent();
     void nestedRelocatesBuildEachCartoonOnce();
+    void relocateChainDrawsThePieceOncePerLevel();
+    void relocateChainLooksAsItAlwaysDid();
+    void deepReverseChainsShowTheirParity_data();
+    void deepReverseChainsShowTheirParity();
     void missingInputGivesAnEmptyPiece();
 };
 
@@ -329,6 +364,99 @@ void ManipulationItemTest::nestedRelocatesBuildEachCartoonOnce()
     QVERIFY(isEmpty(c.at(225, 25)));
     QVERIFY(isColour(c.at(225, 325), Red));
     QVERIFY(isEmpty(c.at(25, 325)));
+}
+
+// Each relocate takes the corner square off its input and puts it to the right
+// of the last graft. The rest shows the whole input again, but the graft's
+// square meets none of the grafts moved before it: drawing them there would
+// show nothing, and drawing each level's input through both of its copies
+// would paint the cartoon 2^12 times.
+void ManipulationItemTest::relocateChainDrawsThePieceOncePerLevel()
+{
+    constexpr int Levels = 12;
+    Manipulation manipulation(nullptr, nullptr);
+    static_cast<MorphologyAction*>(manipulation.rootAction())
+        ->setMorphology(namedMorphology(QStringLiteral("A")));
+    ManipulationAction* last = manipulation.rootAction();
+    for (int i = 0; i < Levels; ++i) {
+        RelocateAction* relocate = manipulation.addRelocateAction(last);
+        setArea(relocate, rectPolygon(0, 0, 50, 50));
+        relocate->setVect(QPointF(200 * (i + 1), 0));
+        last = relocate;
+    }
+    int paints = 0;
+    QGraphicsScene scene;
+    scene.addItem(new ManipulationItem(last, [&paints](const Morphology*) -> QGraphicsItem* {
+        QPainterPath square;
+        square.addRect(0, 0, 100, 100);
+        auto* cartoon = new CountedCartoon(square, &paints);
+        cartoon->setPen(Qt::NoPen);
+        cartoon->setBrush(Red);
+        return cartoon;
+    }));
+    const QImage drawn = picture(scene);
+
+    // The rest's copy at each level, and the graft's copy down to the cartoon.
+    QVERIFY2(paints <= 2 * Levels + 1, qPrintable(QString::number(paints)));
+    // The L-shaped rest, and the corner square only as the first graft: the
+    // later grafts take a square that is already empty.
+    const auto at = [&](qreal x, qreal y) { return drawn.pixelColor(int(2 * x), int(2 * y)); };
+    QVERIFY(isEmpty(at(25, 25)));
+    QVERIFY(isColour(at(75, 25), Red));
+    QVERIFY(isColour(at(25, 75), Red));
+    QVERIFY(isColour(at(225, 25), Red));
+    QVERIFY(isEmpty(at(425, 25)));
+}
+
+// A chain of relocates that turn, mirror and overlap their grafts, and cut
+// across the bone image and the earlier grafts' dotted outlines, drawn as the
+// builder drew it before its copies learnt to skip what their clips hide.
+void ManipulationItemTest::relocateChainLooksAsItAlwaysDid()
+{
+    ProductCase c;
+    c.cartoons.add("A", Triangle, Red, QRectF(10, 10, 30, 30));
+    ManipulationAction* last = c.selector();
+    for (int i = 0; i < 6; ++i) {
+        RelocateAction* relocate = c.manipulation.addRelocateAction(last);
+        setArea(relocate, rectPolygon(5 + 7 * i, 5 + 3 * i, 40, 30));
+        relocate->setVect(QPointF(25 + 5 * i, 10 * i - 20));
+        relocate->setRot(0.3 * (i % 3));
+        relocate->setReversed(i % 2 == 0);
+        last = relocate;
+    }
+    c.show(last);
+    const QImage expected(QStringLiteral(TESSORA_TEST_DATA "/relocate-chain.png"));
+    QVERIFY(!expected.isNull());
+    QCOMPARE(picture(c.scene).convertToFormat(QImage::Format_ARGB32),
+             expected.convertToFormat(QImage::Format_ARGB32));
+}
+
+void ManipulationItemTest::deepReverseChainsShowTheirParity_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<int>("sameAs");
+    QTest::newRow("even") << 3000 << 2;
+    QTest::newRow("odd") << 3001 << 1;
+}
+
+// Reversing twice gives the piece back: thousands of reverses draw what one or
+// two draw, bone images included, without walking thousands of nested levels
+// for every item.
+void ManipulationItemTest::deepReverseChainsShowTheirParity()
+{
+    QFETCH(int, depth);
+    QFETCH(int, sameAs);
+    ProductCase c;
+    c.cartoons.add("A", Triangle, Red, QRectF(10, 10, 20, 20));
+    QList<ManipulationAction*> chain{c.selector()};
+    for (int i = 0; i < depth; ++i)
+        chain.append(c.manipulation.addReverseAction(chain.last()));
+
+    c.show(chain.at(sameAs));
+    const QImage expected = picture(c.scene);
+    c.show(chain.last());
+    QCOMPARE(picture(c.scene), expected);
+    QCOMPARE(boneImages(c.scene).first()->opacity(), sameAs % 2 ? 0.5 : 1.0);
 }
 
 void ManipulationItemTest::missingInputGivesAnEmptyPiece()

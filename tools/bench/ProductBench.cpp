@@ -26,6 +26,13 @@ namespace {
 using Kind = ManipulationAction::Kind;
 
 constexpr double RelocateChainTarget = 12;
+// Drawing a chain of twelve relocates: each level draws its input twice, and
+// that must not double the cost of the picture at every level.
+constexpr double DrawnRelocateChainTarget = 16;
+// Ten times deeper may cost at most fifteen times as much: linear in depth.
+constexpr double DeepChainTarget = 15;
+constexpr int ShallowChain = 400;
+constexpr int DeepChain = 4000;
 constexpr int LargeLimbLinks = 40;
 // Clipping a cartoon once should cost about as much as drawing it.
 constexpr double LargeLimbTarget = 3;
@@ -96,6 +103,18 @@ void drawOnce(QGraphicsItem* item)
     scene.render(&painter, QRectF(image.rect()), r);
 }
 
+// A chain's time against its reference, held to a ratio of at most limit
+// (none when 0).
+Figure chainFigure(const QString& name, const MedianPair& times, double limit = 0)
+{
+    Figure figure{name, times.value, QStringLiteral("ms"), times.reference};
+    if (limit > 0) {
+        figure.target = Figure::Target::RatioAtMost;
+        figure.limit = limit;
+    }
+    return figure;
+}
+
 } // namespace
 
 QList<Figure> productFigures(DB* db)
@@ -138,14 +157,29 @@ QList<Figure> productFigures(DB* db)
         const MedianPair times =
             medianPairMs([&] { ManipulationItem item(chain->rootAction(), cartoons); },
                          [&] { ManipulationItem item(single->rootAction(), cartoons); });
-        Figure figure{QStringLiteral("product.relocate-%1").arg(depth), times.value,
-                      QStringLiteral("ms"), times.reference};
-        if (depth == 8) {
-            figure.target = Figure::Target::RatioAtMost;
-            figure.limit = RelocateChainTarget;
-        }
-        figures.append(figure);
+        figures.append(chainFigure(QStringLiteral("product.relocate-%1").arg(depth), times,
+                                   depth == 8 ? RelocateChainTarget : 0));
     }
+
+    // Built and painted: each relocate draws its input as the rest and as the graft.
+    const auto drawn = [&](const Manipulation& manipulation) {
+        return [&] { drawOnce(new ManipulationItem(manipulation.rootAction(), cartoons)); };
+    };
+    for (int depth : {1, 4, 8, 12}) {
+        const std::unique_ptr<Manipulation> chain = productOf(*start, Kind::Relocate, depth);
+        const MedianPair times = medianPairMs(drawn(*chain), drawn(*single));
+        figures.append(chainFigure(QStringLiteral("product.draw-relocate-%1").arg(depth), times,
+                                   depth == 12 ? DrawnRelocateChainTarget : 0));
+    }
+
+    // A long chain of reverses, built and painted, against one a tenth as deep.
+    const std::unique_ptr<Manipulation> shallow = productOf(*start, Kind::Reverse, ShallowChain);
+    const std::unique_ptr<Manipulation> deep = productOf(*start, Kind::Reverse, DeepChain);
+    const MedianPair shallowTimes = medianPairMs(drawn(*shallow), drawn(*shallow));
+    figures.append(chainFigure(QStringLiteral("product.deep-%1").arg(ShallowChain), shallowTimes));
+    const MedianPair deepTimes = medianPairMs(drawn(*deep), drawn(*shallow));
+    figures.append(
+        chainFigure(QStringLiteral("product.deep-%1").arg(DeepChain), deepTimes, DeepChainTarget));
     return figures;
 }
 
