@@ -94,15 +94,18 @@ ImageExport::Report ImageExport::run(const QList<Element>& elements, const QStri
         const Element& element = elements.at(i);
         Drawer* drawer = drawers.value(int(element.kind));
         QString loadError = QStringLiteral("nothing draws this kind of element");
-        const bool loaded = drawer && drawer->load(element.id, &loadError);
-        for (const QString& ending : pictureEndings()) {
-            const QString fileName = QDir::toNativeSeparators(dir.filePath(
-                element.fileBase + QLatin1Char('.') + ending + QLatin1Char('.') + format));
-            QString error = loadError;
-            if (loaded && drawer->draw(ending, fileName, &error))
-                ++report.written;
-            else
-                report.failures.append({fileName, error});
+        if (drawer && drawer->load(element.id, &loadError)) {
+            for (const QString& ending : pictureEndings()) {
+                const QString fileName = QDir::toNativeSeparators(dir.filePath(
+                    element.fileBase + QLatin1Char('.') + ending + QLatin1Char('.') + format));
+                QString error;
+                if (drawer->draw(ending, fileName, &error))
+                    ++report.written;
+                else
+                    report.failures.append({fileName, error});
+            }
+        } else {
+            report.leftOut.append({element, loadError});
         }
         report.elementsDone = int(i) + 1;
         if (progress) {
