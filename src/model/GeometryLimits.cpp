@@ -12,6 +12,7 @@
 #include "Nerve.h"
 #include "NervePoint.h"
 
+#include <QLocale>
 #include <QSet>
 #include <cmath>
 
@@ -29,7 +30,8 @@ public:
     {
         if (!GeometryLimits::isPossible(value))
             add(row, QStringLiteral("impossible %1 (%2)")
-                         .arg(QLatin1String(column), QString::number(value, 'g', 6)));
+                         .arg(QLatin1String(column),
+                              QString::number(value, 'g', QLocale::FloatingPointShortest)));
     }
 
     void count(const DBElementData& row, qsizetype count, const char* what, int limit)
