@@ -23,22 +23,6 @@ namespace Tessora {
 
 namespace {
 
-const QString CopySuffix = QStringLiteral(" - copy");
-
-template <class Record> std::unique_ptr<DBElement> copyNamed(const DBElement& record)
-{
-    auto copy = std::make_unique<Record>(static_cast<const Record&>(record), false);
-    copy->setName(copy->name() + CopySuffix);
-    return copy;
-}
-
-std::unique_ptr<DBElement> copyTitled(const DBElement& record)
-{
-    auto copy = std::make_unique<Publication>(static_cast<const Publication&>(record), false);
-    copy->setTitle(copy->title() + CopySuffix);
-    return copy;
-}
-
 template <class Record, class Form>
 bool runForm(DBElement* record, DB* db, QWidget* tab, ElementEditor::Mode)
 {
@@ -97,17 +81,17 @@ bool editTreatmentName(DBElement* record, DB* db, QWidget* tab, ElementEditor::M
 
 const ElementEditor Editors[] = {
     {ListKind::Experiments, QT_TRANSLATE_NOOP("Tessora::ElementListWidget", "experiment"), false,
-     true, newExperiment, copyNamed<Experiment>, runForm<Experiment, ExperimentForm>},
+     true, newExperiment, runForm<Experiment, ExperimentForm>},
     {ListKind::Manipulations, QT_TRANSLATE_NOOP("Tessora::ElementListWidget", "manipulation"), true,
-     true, newManipulation, copyNamed<Manipulation>, runForm<Manipulation, ManipulationForm>},
+     true, newManipulation, runForm<Manipulation, ManipulationForm>},
     {ListKind::Morphologies, QT_TRANSLATE_NOOP("Tessora::ElementListWidget", "morphology"), true,
-     true, newMorphology, copyNamed<Morphology>, runForm<Morphology, MorphologyForm>},
+     true, newMorphology, runForm<Morphology, MorphologyForm>},
     {ListKind::Treatments, QT_TRANSLATE_NOOP("Tessora::ElementListWidget", "treatment"), false,
-     false, newTreatment, copyNamed<Treatment>, editTreatmentName},
+     false, newTreatment, editTreatmentName},
     {ListKind::Species, QT_TRANSLATE_NOOP("Tessora::ElementListWidget", "species"), false, false,
-     newSpecies, copyNamed<Species>, runForm<Species, SpeciesForm>},
+     newSpecies, runForm<Species, SpeciesForm>},
     {ListKind::Publications, QT_TRANSLATE_NOOP("Tessora::ElementListWidget", "publication"), false,
-     true, newPublication, copyTitled, runForm<Publication, PublicationForm>},
+     true, newPublication, runForm<Publication, PublicationForm>},
 };
 
 } // namespace

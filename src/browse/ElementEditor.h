@@ -36,8 +36,6 @@ struct ElementEditor
     // A new record (of that category, when asked for); db gives a new
     // manipulation its starting morphology.
     std::unique_ptr<DBElement> (*create)(Category* category, DB* db);
-    // A copy as a new record, its name (title) ending in " - copy".
-    std::unique_ptr<DBElement> (*copy)(const DBElement& record);
     // Lets the user edit the record in memory; true when accepted.
     bool (*edit)(DBElement* record, DB* db, QWidget* tab, Mode mode);
 

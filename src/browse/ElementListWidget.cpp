@@ -209,7 +209,7 @@ int ElementListWidget::copyElement(int id)
     const std::unique_ptr<DBElement> record = loadReadable(id);
     if (!record)
         return 0;
-    const std::unique_ptr<DBElement> copy = m_editor->copy(*record);
+    const std::unique_ptr<DBElement> copy = m_kind.copyRecord(*record);
     return editAndSave(copy.get(), ElementEditor::Mode::Copy);
 }
 
@@ -222,14 +222,10 @@ void ElementListWidget::editElement(int id)
     FormSaver::Opened opened;
     do {
         const std::unique_ptr<DBElement> record = loadReadable(id);
-        opened.asOpened = record ? m_kind.loadRecord(m_db, id) : nullptr;
+        std::unique_ptr<DBElement> asOpened = record ? m_kind.loadRecord(m_db, id) : nullptr;
         if (!record || m_db->readFailed())
             return;
-        opened.load = m_kind.loadRecord;
-        opened.sameContent = m_kind.sameContent;
-        opened.name = m_kind.recordName;
-        opened.copy = m_editor->copy;
-        opened.reload = false;
+        opened = FormSaver::openedAs(m_kind.table, std::move(asOpened));
         FormSaver::saveOpened(
             record.get(), m_db, this, m_editor->word, m_kind.table,
             [this, &record] {

@@ -56,19 +56,21 @@ void setHelpStyle(HelpStyle style)
 
 // Beyond this a 10 x 10 cm figure is already past the pixel limits.
 constexpr int MaxDpi = 2400;
+// Without --dpi a scene unit is one pixel and one point.
+constexpr int PointDpi = 72;
 
 QCommandLineOption resolutionOption()
 {
     return QCommandLineOption(
         QStringLiteral("dpi"),
         QStringLiteral("Resolution of png, jpg, bmp and tif pictures in dots per inch, recorded in "
-                       "the file: a scene unit prints as one point. Without it, twice the scene "
-                       "size (144)."),
+                       "the file: a scene unit prints as one point (default 72)."),
         QStringLiteral("N"));
 }
 
 bool readResolution(const QCommandLineParser& parser, const QCommandLineOption& option, int* dpi)
 {
+    *dpi = PointDpi;
     if (!parser.isSet(option))
         return true;
     bool isNumber = false;

@@ -73,7 +73,7 @@ int runExportImages(const QStringList& arguments)
     if (!Formats.contains(format))
         return fail(QStringLiteral("unknown image format (use png, tif, svg or pdf): %1")
                         .arg(parser.value(formatOption)));
-    int dpi = DefaultImageDpi;
+    int dpi = 0;
     if (!readResolution(parser, dpiOption, &dpi))
         return Failure;
     const bool both = !parser.isSet(morphologiesOption) && !parser.isSet(manipulationsOption);
@@ -88,11 +88,17 @@ int runExportImages(const QStringList& arguments)
     db.clearReadFailure();
     Catalogue::loadCatalogue(&db);
 
+    // The list of what to draw is one snapshot; each picture then reads its
+    // element in a read of its own. One read around the whole run would keep
+    // every other program from saving for as long as the drawing takes.
     QList<ImageExport::Element> elements;
-    if (both || parser.isSet(morphologiesOption))
-        elements += ImageExport::elements(&db, ImageExport::Kind::Morphologies);
-    if (both || parser.isSet(manipulationsOption))
-        elements += ImageExport::elements(&db, ImageExport::Kind::Manipulations);
+    {
+        const DB::ReadScope snapshot(&db);
+        if (both || parser.isSet(morphologiesOption))
+            elements += ImageExport::elements(&db, ImageExport::Kind::Morphologies);
+        if (both || parser.isSet(manipulationsOption))
+            elements += ImageExport::elements(&db, ImageExport::Kind::Manipulations);
+    }
     // One naming for the whole run: a morphology and a manipulation of the
     // same name must not overwrite each other either.
     ImageExport::assignFileNames(elements);

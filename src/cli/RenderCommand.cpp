@@ -133,7 +133,7 @@ int runRender(const QStringList& arguments)
         if (given.count(option) > 1)
             return fail(QStringLiteral("--%1 is given more than once").arg(option));
 
-    int dpi = DefaultImageDpi;
+    int dpi = 0;
     if (!readResolution(parser, dpiOption, &dpi))
         return Failure;
 

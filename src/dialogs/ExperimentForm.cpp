@@ -265,8 +265,8 @@ void ExperimentForm::newPublication()
 void ExperimentForm::runPublicationDialog(Publication* publication)
 {
     std::unique_ptr<Publication> edited(publication);
-    const int id = FormSaver::saveFromForm<PublicationForm>(edited.get(), m_db, this, "publication",
-                                                            "Publication");
+    const int id =
+        FormSaver::saveFromForm<PublicationForm>(edited, m_db, this, "publication", "Publication");
     if (id == 0)
         return;
     reselect(m_publicationBox, m_publicationModel, id);
@@ -298,8 +298,7 @@ void ExperimentForm::newSpecies()
 void ExperimentForm::runSpeciesDialog(Species* species)
 {
     std::unique_ptr<Species> edited(species);
-    const int id =
-        FormSaver::saveFromForm<SpeciesForm>(edited.get(), m_db, this, "species", "Species");
+    const int id = FormSaver::saveFromForm<SpeciesForm>(edited, m_db, this, "species", "Species");
     if (id == 0)
         return;
     // Refilling the box passes through other rows, maybe of other
@@ -379,7 +378,7 @@ void ExperimentForm::runManipulationDialog(Manipulation* manipulation)
 {
     std::unique_ptr<Manipulation> edited(manipulation);
     const int id = FormSaver::saveFromForm<ManipulationForm>(
-        edited.get(), m_db, this, "manipulation", "Manipulation", [this](ManipulationForm* form) {
+        edited, m_db, this, "manipulation", "Manipulation", [this](ManipulationForm* form) {
             connect(form, &ManipulationForm::morphologyChanged, m_resultSetsWidget,
                     &ResultSetsWidget::morphologyHasChanged);
         });

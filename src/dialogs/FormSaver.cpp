@@ -2,8 +2,12 @@
 
 #include "DB.h"
 #include "DBElement.h"
+#include "DBElementData.h"
+#include "ListKind.h"
+#include "Schema.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 namespace Tessora {
 
@@ -24,7 +28,24 @@ void putBackAfterRollback(DB* db)
     db->commitTransaction();
 }
 
-void reportFailedSave(DB* db, QWidget* parent, const char* word, const char* table, int idBefore)
+// Describes the damage loading met in the stored element, "" when none: a
+// save of what the dialog could show then fails on the rows it lacks.
+QString storedDamage(const char* word, const QStringList& problems)
+{
+    if (problems.isEmpty())
+        return {};
+    constexpr qsizetype Named = 3;
+    QString list = problems.mid(0, Named).join(QStringLiteral("; "));
+    if (problems.size() > Named)
+        list += listText(" and %1 more").arg(problems.size() - Named);
+    return listText(
+               "The library file is damaged where the %1 is stored (%2); \"tessora-cli check\" "
+               "lists every problem of the file.")
+        .arg(listText(word), list);
+}
+
+void reportFailedSave(DB* db, QWidget* parent, const char* word, const char* table, int idBefore,
+                      const QStringList& damage = {})
 {
     const QString kind = listText(word);
     QString reason;
@@ -43,6 +64,8 @@ void reportFailedSave(DB* db, QWidget* parent, const char* word, const char* tab
     else if (idBefore > 0 &&
              !db->exists(QString::fromLatin1(table), QStringLiteral("Id"), idBefore))
         reason = listText("The %1 has been deleted from the library meanwhile.").arg(kind);
+    else if (!damage.isEmpty())
+        reason = storedDamage(word, damage);
     else
         reason = listText("The library file could not be written.");
     Prompt::instance()->critical(
@@ -92,6 +115,17 @@ Prompt::ConflictChoice askAboutConflict(QWidget* parent, const char* word,
                      "editing."));
 }
 
+// What is damaged in the stored element: rows it refers to that are missing,
+// loops loading had to cut.
+QStringList loadProblems(DB* db, const char* table, int id, const FormSaver::Opened& opened)
+{
+    QStringList problems;
+    DBElementData::setProblemSink(&problems);
+    opened.load(db, id);
+    DBElementData::setProblemSink(nullptr);
+    return problems + Schema::danglingReferences(db, QString::fromLatin1(table), id);
+}
+
 // Saves the edit as a new element; its Id, 0 when that failed (reported).
 int saveCopy(const DBElement& record, DB* db, QWidget* parent, const char* word, const char* table,
              const FormSaver::Opened& opened)
@@ -137,9 +171,25 @@ int FormSaver::saveOpened(DBElement* record, DB* db, QWidget* parent, const char
         if (db->commitTransaction() && saved > 0)
             return saved;
         putBackAfterRollback(db);
-        reportFailedSave(db, parent, word, table, id);
+        reportFailedSave(db, parent, word, table, id, loadProblems(db, table, id, *opened));
     }
     return 0;
+}
+
+FormSaver::Opened FormSaver::openedAs(const char* table, std::unique_ptr<DBElement> asOpened)
+{
+    const QList<ListKind>& kinds = ListKind::all();
+    const auto kind = std::find_if(kinds.begin(), kinds.end(), [table](const ListKind& kind) {
+        return qstrcmp(kind.table, table) == 0;
+    });
+    Q_ASSERT(kind != kinds.end());
+    Opened opened;
+    opened.asOpened = std::move(asOpened);
+    opened.load = kind->loadRecord;
+    opened.sameContent = kind->sameContent;
+    opened.name = kind->recordName;
+    opened.copy = kind->copyRecord;
+    return opened;
 }
 
 int FormSaver::saveEdited(DBElement* record, DB* db, QWidget* parent, const char* word,

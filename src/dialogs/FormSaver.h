@@ -54,6 +54,9 @@ struct FormSaver
     // saved as a copy), 0 when cancelled or reloaded.
     static int saveOpened(DBElement* record, DB* db, QWidget* parent, const char* word,
                           const char* table, const std::function<bool()>& edit, Opened* opened);
+    // The Opened of a record of the list kind stored in table, which the
+    // dialog opened as asOpened.
+    static Opened openedAs(const char* table, std::unique_ptr<DBElement> asOpened);
 
     // Runs the modal Form(record, db, parent); prepare, when given, is
     // applied to it first. True when accepted; false, said, when the form
@@ -75,14 +78,27 @@ struct FormSaver
         return Prompt::instance()->exec(&form) == QDialog::Accepted;
     }
 
-    // saveEdited with Form as the editor: the form opens until the user
-    // cancels it or record is saved.
+    // The save loop of a dialog opened from another dialog, with Form as the
+    // editor: the form opens until the user cancels it or record is saved. A
+    // stored record is saved as saveOpened saves it, compared with what it
+    // held when this began; when the user reloads it, record becomes the
+    // stored element and the form opens again on it.
     template <class Form, class Record>
-    static int saveFromForm(Record* record, DB* db, QWidget* parent, const char* word,
-                            const char* table, const std::function<void(Form*)>& prepare = {})
+    static int saveFromForm(std::unique_ptr<Record>& record, DB* db, QWidget* parent,
+                            const char* word, const char* table,
+                            const std::function<void(Form*)>& prepare = {})
     {
-        return saveEdited(record, db, parent, word, table,
-                          [&] { return accepted<Form>(record, db, parent, prepare); });
+        const auto edit = [&] { return accepted<Form>(record.get(), db, parent, prepare); };
+        const int id = record->id();
+        if (id <= 0)
+            return saveEdited(record.get(), db, parent, word, table, edit);
+        for (;;) {
+            Opened opened = openedAs(table, std::make_unique<Record>(*record, true));
+            const int saved = saveOpened(record.get(), db, parent, word, table, edit, &opened);
+            if (!opened.reload || !db->exists(QString::fromLatin1(table), QStringLiteral("Id"), id))
+                return saved;
+            record = std::make_unique<Record>(id, db);
+        }
     }
 };
 

@@ -130,8 +130,8 @@ void MorphologyActionDesigner::newMorphology()
 void MorphologyActionDesigner::runDialog(Morphology* morphology)
 {
     std::unique_ptr<Morphology> edited(morphology);
-    const int id = FormSaver::saveFromForm<MorphologyForm>(edited.get(), m_db, this, "morphology",
-                                                           "Morphology");
+    const int id =
+        FormSaver::saveFromForm<MorphologyForm>(edited, m_db, this, "morphology", "Morphology");
     if (id == 0)
         return;
     m_updating = true;

@@ -160,8 +160,8 @@ void ResultantMorphologyWidget::newMorphology()
 void ResultantMorphologyWidget::runDialog(Morphology* morphology)
 {
     std::unique_ptr<Morphology> edited(morphology);
-    const int id = FormSaver::saveFromForm<MorphologyForm>(edited.get(), m_db, this, "morphology",
-                                                           "Morphology");
+    const int id =
+        FormSaver::saveFromForm<MorphologyForm>(edited, m_db, this, "morphology", "Morphology");
     if (id == 0)
         return;
     showMorphology(edited.release());

@@ -400,6 +400,37 @@ bool isIntact(DB* db)
     return check->next() && check->value(0).toString() == QLatin1String("ok");
 }
 
+QStringList danglingReferences(DB* db, const QString& table, int id)
+{
+    QStringList found;
+    if (db->isServer() || !tableNames().contains(table))
+        return found;
+    std::unique_ptr<QSqlQuery> check(
+        db->exec(QStringLiteral("PRAGMA foreign_key_check(%1)").arg(table)));
+    QList<int> keys;
+    while (db->next(*check))
+        if (check->value(1).toInt() == id)
+            keys.append(check->value(3).toInt());
+    if (keys.isEmpty())
+        return found;
+    QHash<int, QString> columns;
+    std::unique_ptr<QSqlQuery> list(
+        db->exec(QStringLiteral("PRAGMA foreign_key_list(%1)").arg(table)));
+    while (db->next(*list))
+        columns.insert(list->value(0).toInt(), list->value(3).toString());
+    for (int key : keys) {
+        const QString column = columns.value(key);
+        std::unique_ptr<QSqlQuery> value(
+            db->execBound(QStringLiteral("SELECT %1 FROM %2 WHERE Id = ?").arg(column, table), id));
+        found.append(QStringLiteral("%1 %2: %3 %4 not found")
+                         .arg(table)
+                         .arg(id)
+                         .arg(column, db->next(*value) ? value->value(0).toString()
+                                                       : QStringLiteral("NULL")));
+    }
+    return found;
+}
+
 bool upgradeStructure(DB* db, int version)
 {
     if (version != 1)

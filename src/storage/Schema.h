@@ -57,6 +57,10 @@ QString structureProblem(DB* db);
 QString versionProblem(int version);
 // False when SQLite's integrity check finds the file damaged or cannot run.
 bool isIntact(DB* db);
+// The references of table's row with the Id that point at rows missing from
+// the file, each as "<table> <id>: <column> <value> not found"; none on a
+// server, which keeps its references whole.
+QStringList danglingReferences(DB* db, const QString& table, int id);
 // Brings a version-1 file to version 2 in one transaction, marking it with
 // the application id: on any failure nothing is kept. Any other version is left alone and reports
 // success. Callers first make sure the file isIntact(): upgrading a damaged file only adds to the

@@ -38,6 +38,22 @@ template <> QString nameOf<Publication>(const DBElement& record)
     return static_cast<const Publication&>(record).title();
 }
 
+const QString CopySuffix = QStringLiteral(" - copy");
+
+template <class Record> std::unique_ptr<DBElement> copyNamed(const DBElement& record)
+{
+    auto copy = std::make_unique<Record>(static_cast<const Record&>(record), false);
+    copy->setName(copy->name() + CopySuffix);
+    return copy;
+}
+
+template <> std::unique_ptr<DBElement> copyNamed<Publication>(const DBElement& record)
+{
+    auto copy = std::make_unique<Publication>(static_cast<const Publication&>(record), false);
+    copy->setTitle(copy->title() + CopySuffix);
+    return copy;
+}
+
 QList<ListKind> buildKinds()
 {
     using Sizing = ListKind::Sizing;
@@ -66,7 +82,8 @@ QList<ListKind> buildKinds()
           {LIST_TEXT("Search publication of experiment"), 5, 2}},
          load<Experiment>,
          nameOf<Experiment>,
-         sameContent<Experiment>},
+         sameContent<Experiment>,
+         copyNamed<Experiment>},
         {ListKind::Manipulations,
          "manipulations",
          LIST_TEXT("Manipulations"),
@@ -92,7 +109,8 @@ QList<ListKind> buildKinds()
           {LIST_TEXT("Search publications using manipulation"), 5, 3}},
          load<Manipulation>,
          nameOf<Manipulation>,
-         sameContent<Manipulation>},
+         sameContent<Manipulation>,
+         copyNamed<Manipulation>},
         {ListKind::Morphologies,
          "morphologies",
          LIST_TEXT("Morphologies"),
@@ -120,7 +138,8 @@ QList<ListKind> buildKinds()
           {LIST_TEXT("Search publications with morphology"), 5, 4}},
          load<Morphology>,
          nameOf<Morphology>,
-         sameContent<Morphology>},
+         sameContent<Morphology>,
+         copyNamed<Morphology>},
         {ListKind::Treatments,
          "treatments",
          LIST_TEXT("Treatments"),
@@ -144,7 +163,8 @@ QList<ListKind> buildKinds()
           {LIST_TEXT("Search publications using treatment"), 5, 5}},
          load<Treatment>,
          nameOf<Treatment>,
-         sameContent<Treatment>},
+         sameContent<Treatment>,
+         copyNamed<Treatment>},
         {ListKind::Species,
          "species",
          LIST_TEXT("Species"),
@@ -169,7 +189,8 @@ QList<ListKind> buildKinds()
           {LIST_TEXT("Search publications with species"), 5, 6}},
          load<Species>,
          nameOf<Species>,
-         sameContent<Species>},
+         sameContent<Species>,
+         copyNamed<Species>},
         {ListKind::Publications,
          "publications",
          LIST_TEXT("Publications"),
@@ -196,7 +217,8 @@ QList<ListKind> buildKinds()
            LIST_TEXT("Search species  in publication")}},
          load<Publication>,
          nameOf<Publication>,
-         sameContent<Publication>},
+         sameContent<Publication>,
+         copyNamed<Publication>},
     };
 }
 

@@ -94,6 +94,8 @@ struct ListKind
     QString (*recordName)(const DBElement& record);
     // Whether two records of this kind hold the same content (Ids aside).
     bool (*sameContent)(const DBElement& one, const DBElement& other);
+    // A copy as a new record, its name (title) ending in " - copy".
+    std::unique_ptr<DBElement> (*copyRecord)(const DBElement& record);
 
     // The six kinds in tab order.
     static const QList<ListKind>& all();

@@ -1,11 +1,15 @@
 #include "DB.h"
+#include "Experiment.h"
+#include "ExperimentForm.h"
 #include "ModelFixture.h"
 #include "MorphologiesWidget.h"
 #include "Morphology.h"
 #include "MorphologyForm.h"
+#include "Publication.h"
 #include "ScriptedPrompt.h"
 #include "TestSupport.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,6 +50,27 @@ void pressEdit(MorphologiesWidget& tab, int id)
                       Qt::LeftButton);
 }
 
+QStringList publicationTitles(DB& db)
+{
+    std::unique_ptr<QSqlQuery> query(
+        db.exec(QStringLiteral("SELECT Title FROM Publication ORDER BY Title")));
+    QStringList titles;
+    while (db.next(*query))
+        titles.append(query->value(0).toString());
+    return titles;
+}
+
+// The "Edit" button on the row of box.
+QPushButton* editButtonBeside(QWidget* form, QComboBox* box)
+{
+    const int row = box->mapTo(form, box->rect().center()).y();
+    for (QPushButton* button : form->findChildren<QPushButton*>())
+        if (button->text() == QLatin1String("Edit") &&
+            qAbs(button->mapTo(form, button->rect().center()).y() - row) < box->height() / 2)
+            return button;
+    return nullptr;
+}
+
 } // namespace
 
 // Two windows (two connections, as two programs or two users have) edit one
@@ -62,6 +87,7 @@ private Q_SLOTS:
     void secondSaveIsRefused();
     void unchangedElementSavesAsBefore();
     void lostConnectionKeepsTheEdit();
+    void dialogOpenedFromADialogIsCheckedToo();
 
 private:
     QTemporaryDir m_dir;
@@ -209,6 +235,46 @@ void ConcurrentEditTest::lostConnectionKeepsTheEdit()
                                 "Nothing was saved.")),
              qPrintable(failure.text));
     QCOMPARE(morphologyNames(*m_second), QStringList{"Arm A"});
+}
+
+
+// A publication edited from the experiment dialog is saved as the list's Edit
+// saves it: another window's save meanwhile is not overwritten unseen.
+void ConcurrentEditTest::dialogOpenedFromADialogIsCheckedToo()
+{
+    ScriptedPrompt prompt;
+    const std::unique_ptr<Experiment> experiment(Test::sampleExperiment(m_first.get(), "Limb"));
+    const int publicationId = experiment->publication()->id();
+    ExperimentForm form(experiment.get(), m_first.get(), nullptr);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QPushButton* edit = editButtonBeside(&form, form.publicationBox());
+    QVERIFY(edit);
+
+    bool otherSaved = false;
+    prompt.formAnswers << [&](QDialog* dialog) {
+        Publication other(publicationId, m_second.get());
+        other.setTitle(QStringLiteral("Retitled B"));
+        otherSaved = other.save(m_second.get()) == publicationId;
+        prompt.buttonAnswers << QMessageBox::Save;
+        auto* title = dialog->findChildren<QLineEdit*>().at(0);
+        title->selectAll();
+        QTest::keyClicks(title, QStringLiteral("Retitled A"));
+        emit title->editingFinished();
+        QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                          Qt::LeftButton);
+        return dialog->result();
+    };
+    QTest::mouseClick(edit, Qt::LeftButton);
+
+    QVERIFY(otherSaved);
+    QCOMPARE(prompt.titles(), QStringList({"Edit publication", "Changed by someone else"}));
+    QCOMPARE(prompt.calls.last().text,
+             QStringLiteral("The publication \"Limb in axolotl limbs\" was changed by someone "
+                            "else since you opened it. Reload it (your changes are lost), save "
+                            "your changes as a copy, or keep editing."));
+    QCOMPARE(publicationTitles(*m_first), QStringList({"Retitled A - copy", "Retitled B"}));
+    QCOMPARE(form.publicationBox()->currentText(), QStringLiteral("Retitled A - copy"));
 }
 
 TESSORA_TEST_MAIN(ConcurrentEditTest)

@@ -49,21 +49,38 @@ enum class Family
     // Values or counts no picture can hold: check and export-json name the
     // row, the lists are as ever, and the pictures leave the element out.
     Impossible,
-    // Anything else: survival only.
+    // A structure version this program reads as it is (no Meta table: 1;
+    // an empty one: -1; a newer number): check names it, the other commands
+    // read the file.
+    OtherVersion,
+    // A version that is no number: check and info name it, every other
+    // command refuses the file.
+    UnknownVersion,
+    // Rows that close a loop or are met twice in a tree: loading cuts them,
+    // check and export-json report each, the lists still show every element.
+    Loops,
+    // Bytes changed inside row contents: nothing can tell, survival only.
     Other
 };
 
 Family familyOf(const QString& variant)
 {
-    if (variant == "sound" || variant == "extra column and table" || variant == "indexes dropped")
+    if (variant == "sound" || variant == "extra column and table" || variant == "indexes dropped" ||
+        variant.startsWith("deep "))
         return Family::Sound;
     if ((variant.startsWith("dropped table ") && variant != "dropped table Meta") ||
         variant.startsWith("dropped column ") || variant.startsWith("moved column "))
         return Family::Structure;
-    if (variant == "bytes: header")
+    if (variant.startsWith("bytes: ") && variant != "bytes: middle")
         return Family::NotSQLite;
     if (variant.startsWith("impossible ") || variant.startsWith("absurd "))
         return Family::Impossible;
+    if (variant == "dropped table Meta" || variant == "Meta empty" || variant == "Meta too new")
+        return Family::OtherVersion;
+    if (variant.startsWith("Meta "))
+        return Family::UnknownVersion;
+    if (variant.endsWith(" loop") || variant.endsWith(" itself") || variant == "shared branch")
+        return Family::Loops;
     if (variant.startsWith("deleted first ") || variant.startsWith("dangling ") ||
         variant == "zero reference" || variant == "action with no kind")
         return Family::Rows;
@@ -198,6 +215,42 @@ void DamagedLibraryTest::verifyOutcome(Family family, const QString& command, co
         } else if (command == "export-json") {
             QVERIFY2(run.exitCode == 1 && run.errors.size() == 1, qPrintable(what));
             QVERIFY2(run.errors.first().contains(ImpossibleProblem), qPrintable(what));
+        } else {
+            QVERIFY2(run.exitCode == 0 && run.errors.isEmpty(), qPrintable(what));
+        }
+        break;
+    case Family::OtherVersion:
+        if (command == "check")
+            QVERIFY2(run.exitCode == 2 &&
+                         run.out.contains(QRegularExpression(
+                             "^Meta\t0\t(no structure version|structure version \\d+, "
+                             "expected 2)\n$")),
+                     qPrintable(what + run.out));
+        else
+            QVERIFY2(run.exitCode == 0 && run.errors.isEmpty(), qPrintable(what));
+        break;
+    case Family::UnknownVersion:
+        if (command == "check")
+            QVERIFY2(run.exitCode == 2 && run.out == "Meta\t0\tunknown structure version\n",
+                     qPrintable(what + run.out));
+        else if (command == "info")
+            QVERIFY2(run.exitCode == 0 && run.out.startsWith("version\tunknown\n"),
+                     qPrintable(what));
+        else
+            QCOMPARE(run.errors, QStringList{"tessora-cli: unknown structure version: " + path});
+        break;
+    case Family::Loops:
+        if (command == "check" || command == "export-json") {
+            // One line per row cut, in check's table or as export-json's
+            // messages.
+            const QStringList lines =
+                command == "check" ? run.out.split('\n', Qt::SkipEmptyParts) : run.errors;
+            QVERIFY2(run.exitCode == (command == "check" ? 2 : 1) && !lines.isEmpty(),
+                     qPrintable(what));
+            for (const QString& line : lines)
+                QVERIFY2(line.contains(QRegularExpression(
+                             "(is met twice in the action tree|chain forms a loop)$")),
+                         qPrintable(what + "\n" + line));
         } else {
             QVERIFY2(run.exitCode == 0 && run.errors.isEmpty(), qPrintable(what));
         }

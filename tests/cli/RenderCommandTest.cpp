@@ -224,7 +224,8 @@ void RenderCommandTest::drawsGraphAsEditorShowsIt()
     QFETCH(QString, name);
     const QString out = m_dir.filePath(name);
     QString output, err;
-    QCOMPARE(Test::runCli({"render", m_path, "--morphology", QString::number(m_id), "--graph", out},
+    QCOMPARE(Test::runCli({"render", m_path, "--morphology", QString::number(m_id), "--graph", out,
+                           "--dpi", "144"},
                           &output, &err),
              0);
     QCOMPARE(err, QString());
@@ -248,7 +249,7 @@ void RenderCommandTest::drawsCartoonAsDialogShowsIt()
     const QString graph = m_dir.filePath("both-graph.png");
     const QString cartoon = m_dir.filePath("both-cartoon.png");
     QCOMPARE(Test::runCli({"render", m_path, "--morphology", QString::number(m_id), "--graph",
-                           graph, "--cartoon", cartoon}),
+                           graph, "--cartoon", cartoon, "--dpi", "144"}),
              0);
     QCOMPARE(QImage(cartoon), m_cartoon);
     QCOMPARE(QImage(graph), m_reference);
@@ -273,7 +274,7 @@ void RenderCommandTest::drawsManipulationGraphAndProduct()
     const QString graphFile = m_dir.filePath("manipulation-graph.png");
     const QString productFile = m_dir.filePath("product.png");
     QCOMPARE(Test::runCli({"render", m_path, "--manipulation", QString::number(m_manipulationId),
-                           "--graph", graphFile, "--product", productFile}),
+                           "--graph", graphFile, "--product", productFile, "--dpi", "144"}),
              0);
     QCOMPARE(QImage(graphFile), QImage(graphReference));
     QCOMPARE(QImage(productFile), QImage(productReference));
@@ -481,10 +482,10 @@ void RenderCommandTest::picturesFollowTheDrawingRules()
     const QString out =
         m_dir.filePath(QStringLiteral("rules-%1-%2.%3").arg(element, picture, suffix));
     QString err;
-    QCOMPARE(
-        Test::runCli({"render", m_path, "--" + element, QString::number(id), "--" + picture, out},
-                     nullptr, &err),
-        0);
+    QCOMPARE(Test::runCli({"render", m_path, "--" + element, QString::number(id), "--" + picture,
+                           out, "--dpi", "144"},
+                          nullptr, &err),
+             0);
     QCOMPARE(err, QString());
     QImage image;
     if (suffix == "pdf") {
@@ -580,7 +581,8 @@ void RenderCommandTest::captionsTakeTheirColours()
     QFETCH(QColor, ink);
     const QString out =
         m_dir.filePath(QStringLiteral("caption-%1.png").arg(QTest::currentDataTag()));
-    QCOMPARE(Test::runCli({"render", m_path, "--" + element, QString::number(id), "--graph", out}),
+    QCOMPARE(Test::runCli({"render", m_path, "--" + element, QString::number(id), "--graph", out,
+                           "--dpi", "144"}),
              0);
     const QImage image(out);
     const QRect pixels(pixelOf(drawing, area.bottomLeft()), pixelOf(drawing, area.topRight()));
@@ -840,9 +842,19 @@ void RenderCommandTest::resolutionScalesAndIsRecorded()
                             .arg(sizes[0].height())
                             .arg(sizes[1].width())
                             .arg(sizes[1].height())));
-    // Twice the scene size without --dpi, as before.
+    // Without --dpi a scene unit is a pixel: the 72 dpi picture, half the
+    // size the dialog's "Save image..." draws at 144.
     QVERIFY(qAbs(m_cartoon.width() - sizes[0].width() * 2) <= 1);
+    const QString plain = m_dir.filePath("default-dpi.png");
     QString err;
+    QCOMPARE(
+        Test::runCli({"render", m_path, "--morphology", QString::number(m_id), "--cartoon", plain},
+                     nullptr, &err),
+        0);
+    const QImage image(plain);
+    QCOMPARE(image, QImage(m_dir.filePath("dpi72.png")));
+    QCOMPARE(qRound(image.dotsPerMeterX() * 0.0254), 72);
+
     QCOMPARE(Test::runCli({"render", m_path, "--morphology", QString::number(m_id), "--cartoon",
                            m_dir.filePath("x.png"), "--dpi", "0"},
                           nullptr, &err),

@@ -101,8 +101,9 @@ void ExampleFiguresTest::initTestCase()
     QCOMPARE(Test::runProgram(QStringLiteral(TESSORA_EXAMPLE), {library}), 0);
     for (const QString format : {"png", "svg", "pdf"}) {
         QString err;
-        QCOMPARE(Test::runCli({"export-images", library, folder(format), "--format", format},
-                              nullptr, &err),
+        QCOMPARE(Test::runCli(
+                     {"export-images", library, folder(format), "--format", format, "--dpi", "144"},
+                     nullptr, &err),
                  0);
         QCOMPARE(err, QString());
     }
@@ -117,7 +118,7 @@ void ExampleFiguresTest::pictureRows()
         QTest::newRow(qPrintable(name)) << name.chopped(4);
 }
 
-// rsvg-convert draws the SVG at the PNG's scale (two pixels to the unit); the
+// rsvg-convert draws the SVG at the PNG's scale (144 dpi: two pixels to the unit); the
 // covered area and the mean colour must agree within what two renderers'
 // anti-aliasing and text differ by. A picture that loses its clipping shows
 // the parts cut away: an amputation the whole limb.
