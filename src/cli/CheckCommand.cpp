@@ -2,6 +2,7 @@
 #include "CliCommand.h"
 #include "DB.h"
 #include "DBElementData.h"
+#include "GeometryLimits.h"
 #include "Manipulation.h"
 #include "ManipulationAction.h"
 #include "Morphology.h"
@@ -105,13 +106,14 @@ void loadEveryRecord(DB& db)
 {
     for (int id : idsOf(db, QStringLiteral("Morphology"))) {
         const Morphology morphology(id, &db);
+        GeometryLimits::problems(morphology, true);
         const int parts = morphology.graphParts();
         if (parts > 1)
             morphology.data().reportProblem(
                 QStringLiteral("graph is not connected: its joints fall into %1 parts").arg(parts));
     }
     for (int id : idsOf(db, QStringLiteral("Manipulation")))
-        const Manipulation manipulation(id, &db);
+        GeometryLimits::problems(Manipulation(id, &db), true);
     for (int id : idsOf(db, QStringLiteral("Species")))
         const Species species(id, &db);
 }

@@ -121,10 +121,15 @@ int runExportImages(const QStringList& arguments)
     }
     printSummary(elements, report, folder);
     printNotes(morphologies.notes() + manipulations.notes());
+    for (const ImageExport::LeftOut& left : std::as_const(report.leftOut))
+        fail(QStringLiteral("%1 %2 (%3) left out: %4")
+                 .arg(QLatin1String(kindName(left.element.kind)))
+                 .arg(left.element.id)
+                 .arg(left.element.name, left.reason));
     for (const ImageExport::Failure& failure : std::as_const(report.failures))
         fail(QStringLiteral("cannot write %1: %2")
                  .arg(QDir::toNativeSeparators(failure.fileName), failure.error));
-    return report.failures.isEmpty() ? Success : Failure;
+    return report.failures.isEmpty() && report.leftOut.isEmpty() ? Success : Failure;
 }
 
 } // namespace Tessora::Cli

@@ -1,6 +1,7 @@
 #include "ManipulationJson.h"
 
 #include "Category.h"
+#include "GeometryLimits.h"
 #include "JsonId.h"
 #include "JsonTree.h"
 #include "Manipulation.h"
@@ -13,7 +14,11 @@ namespace Tessora::Cli {
 
 QByteArray ManipulationJson::record(DB* db, int id)
 {
-    return toJson(Manipulation(id, db));
+    const Manipulation manipulation(id, db);
+    // Values no picture can hold are exported as they are (infinities as
+    // null), and reported as damage.
+    GeometryLimits::problems(manipulation, true);
+    return toJson(manipulation);
 }
 
 QByteArray ManipulationJson::toJson(const Manipulation& manipulation)

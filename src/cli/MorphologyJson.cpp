@@ -2,6 +2,7 @@
 
 #include "Category.h"
 #include "Digit.h"
+#include "GeometryLimits.h"
 #include "Joint.h"
 #include "JointParam.h"
 #include "JsonTree.h"
@@ -128,7 +129,11 @@ QByteArray linkJson(const Link& link)
 
 QByteArray MorphologyJson::record(DB* db, int id)
 {
-    return toJson(Morphology(id, db));
+    const Morphology morphology(id, db);
+    // Values no picture can hold are exported as they are (infinities as
+    // null), and reported as damage.
+    GeometryLimits::problems(morphology, true);
+    return toJson(morphology);
 }
 
 QByteArray MorphologyJson::toJson(const Morphology& morphology)

@@ -21,48 +21,18 @@ struct RenderKind
 };
 
 // One picture of an element: the kind it belongs to, the option that names
-// its output file, and how it is drawn into that file. The format follows the
-// file's suffix.
+// its output file, and which of the element's pictures is drawn into that
+// file. The format follows the file's suffix.
 struct Picture
 {
     const char* kind;
     const char* option;
     const char* description;
-    bool (*render)(DB* db, int id, const QString& fileName, QString* error, int dpi,
-                   QStringList* notes);
+    ImageExport::Kind imageKind;
+    // "graph" (the graph editor's picture) or "cart" (the cartoon, or the
+    // piece of limb a manipulation produces).
+    const char* ending;
 };
-
-// The graph editor's scene, built as the morphology dialog builds it.
-bool renderMorphologyGraph(DB* db, int id, const QString& fileName, QString* error, int dpi,
-                           QStringList* notes)
-{
-    return ElementPictures::drawOne(db, ImageExport::Kind::Morphologies, id,
-                                    QStringLiteral("graph"), fileName, error, dpi, notes);
-}
-
-// The cartoon, as the morphology dialog shows it beside the graph.
-bool renderMorphologyCartoon(DB* db, int id, const QString& fileName, QString* error, int dpi,
-                             QStringList* notes)
-{
-    return ElementPictures::drawOne(db, ImageExport::Kind::Morphologies, id, QStringLiteral("cart"),
-                                    fileName, error, dpi, notes);
-}
-
-// The action tree, as the manipulation dialog's graph editor draws it.
-bool renderManipulationGraph(DB* db, int id, const QString& fileName, QString* error, int dpi,
-                             QStringList* notes)
-{
-    return ElementPictures::drawOne(db, ImageExport::Kind::Manipulations, id,
-                                    QStringLiteral("graph"), fileName, error, dpi, notes);
-}
-
-// The piece of limb the manipulation produces.
-bool renderManipulationProduct(DB* db, int id, const QString& fileName, QString* error, int dpi,
-                               QStringList* notes)
-{
-    return ElementPictures::drawOne(db, ImageExport::Kind::Manipulations, id,
-                                    QStringLiteral("cart"), fileName, error, dpi, notes);
-}
 
 const RenderKind Kinds[] = {
     {"morphology", "Morphology"},
@@ -71,13 +41,13 @@ const RenderKind Kinds[] = {
 
 const Picture Pictures[] = {
     {"morphology", "graph", "Save the element's graph, as its editor shows it, to OUT.",
-     renderMorphologyGraph},
+     ImageExport::Kind::Morphologies, "graph"},
     {"morphology", "cartoon", "Save the morphology's cartoon, as its dialog shows it, to OUT.",
-     renderMorphologyCartoon},
-    {"manipulation", "graph", "", renderManipulationGraph},
+     ImageExport::Kind::Morphologies, "cart"},
+    {"manipulation", "graph", "", ImageExport::Kind::Manipulations, "graph"},
     {"manipulation", "product",
      "Save the piece of limb a manipulation produces, as its dialog shows it, to OUT.",
-     renderManipulationProduct},
+     ImageExport::Kind::Manipulations, "cart"},
 };
 
 QString latin(const char* text)
@@ -219,10 +189,16 @@ int runRender(const QStringList& arguments)
     for (const auto& [picture, fileName] : std::as_const(requests)) {
         QString error;
         QStringList notes;
-        const bool drawn = picture->render(&db, id, fileName, &error, dpi, &notes);
+        bool leftOut = false;
+        const bool drawn =
+            ElementPictures::drawOne(&db, picture->imageKind, id, latin(picture->ending), fileName,
+                                     &error, dpi, &notes, &leftOut);
         printNotes(notes);
         if (db.readFailed())
             return fail(QStringLiteral("cannot read %1: %2").arg(file, db.readFailure()));
+        if (leftOut)
+            return fail(
+                QStringLiteral("%1 %2 left out: %3").arg(latin(kind->option)).arg(id).arg(error));
         if (!drawn)
             return fail(QStringLiteral("cannot write %1: %2").arg(fileName, error));
     }

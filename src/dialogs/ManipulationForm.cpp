@@ -3,6 +3,7 @@
 #include "AreaDesigner.h"
 #include "DB.h"
 #include "DialogGeometry.h"
+#include "GeometryLimits.h"
 #include "JoinAction.h"
 #include "JoinDesigner.h"
 #include "Manipulation.h"
@@ -340,7 +341,8 @@ void ManipulationForm::formAccepted()
         tr("The database already contains a manipulation with the same name in this category. "
            "Please, specify a different name for this manipulation.")};
     if (!m_header->acceptsName(m_db, "Manipulation", m_manipulation->category(), name,
-                               m_manipulation->id() > 0 && name == m_storedName, texts))
+                               m_manipulation->id() > 0 && name == m_storedName, texts) ||
+        !m_header->acceptsGeometry(GeometryLimits::problems(*m_manipulation)))
         return;
     // Such a selector would make the save fail: the library has no
     // morphology of the category to start from.

@@ -2,6 +2,7 @@
 
 #include "DB.h"
 #include "DialogGeometry.h"
+#include "GeometryLimits.h"
 #include "MorphoGraphView.h"
 #include "Morphology.h"
 #include "MorphologyView.h"
@@ -133,7 +134,8 @@ void MorphologyForm::formAccepted()
         tr("The database already contains a morphology with the same name in this category. "
            "Please, specify a different name for this morphology.")};
     if (m_header->acceptsName(m_db, "Morphology", m_morphology->category(), name,
-                              m_morphology->id() > 0 && name == m_openingName, texts))
+                              m_morphology->id() > 0 && name == m_openingName, texts) &&
+        m_header->acceptsGeometry(GeometryLimits::problems(*m_morphology)))
         accept();
 }
 

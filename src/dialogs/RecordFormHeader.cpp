@@ -118,4 +118,19 @@ bool RecordFormHeader::acceptsName(DB* db, const char* table, const Category* ca
     return false;
 }
 
+bool RecordFormHeader::acceptsGeometry(const QStringList& problems) const
+{
+    if (problems.isEmpty())
+        return true;
+    Prompt::instance()->message(
+        m_dialog, Prompt::Icon::Warning,
+        text(QT_TRANSLATE_NOOP("Tessora::RecordFormHeader", "Impossible values")),
+        text(QT_TRANSLATE_NOOP("Tessora::RecordFormHeader",
+                               "This element holds values that no picture can hold, as a damaged "
+                               "file may give them, so it is not drawn and cannot be saved:\n%1"))
+            .arg(problems.join(QLatin1Char('\n'))),
+        QMessageBox::Ok);
+    return false;
+}
+
 } // namespace Tessora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QAction;
 class QDialog;
@@ -49,6 +50,12 @@ public:
     // puts the focus in the name edit.
     bool acceptsName(DB* db, const char* table, const Category* category, const QString& name,
                      bool keepsStoredName, const NameTexts& texts) const;
+
+    // Whether the record holds nothing that no picture can hold (problems from
+    // GeometryLimits). Otherwise warns with the rows and their values: such a
+    // record, from a damaged file, is shown without its pictures and cannot be
+    // saved.
+    bool acceptsGeometry(const QStringList& problems) const;
 
 private:
     QToolButton* historyButton(QAction* action) const;

@@ -5,6 +5,7 @@
 #include "DBElementData.h"
 #include "Experiment.h"
 #include "ExperimentTreatment.h"
+#include "GeometryLimits.h"
 #include "Manipulation.h"
 #include "ManipulationAction.h"
 #include "Morphology.h"
@@ -338,8 +339,10 @@ std::unique_ptr<DBElement> LibraryMerge::loadExamined(ListKind::Kind kind, int i
         if (parts > 1)
             collector.problems.append(
                 tr("graph is not connected: its joints fall into %1 parts").arg(parts));
+        GeometryLimits::problems(static_cast<const Morphology&>(*record), true);
     } else if (kind == ListKind::Manipulations) {
         checkManipulationRefs(*static_cast<Manipulation*>(record.get()), &collector.problems);
+        GeometryLimits::problems(static_cast<const Manipulation&>(*record), true);
     } else if (kind == ListKind::Experiments) {
         checkExperimentRefs(*static_cast<Experiment*>(record.get()), &collector.problems);
     }
@@ -429,9 +432,12 @@ std::unique_ptr<DBElement> LibraryMerge::loadSource(ListKind::Kind kind, int id,
     loadGraphsToWrite(kind, record.get());
     // Loading keeps a reference to a missing row as an empty record; it could
     // only be written as a new, empty element.
-    if (kind == ListKind::Manipulations)
+    if (kind == ListKind::Morphologies)
+        GeometryLimits::problems(static_cast<const Morphology&>(*record), true);
+    if (kind == ListKind::Manipulations) {
         checkManipulationRefs(*static_cast<Manipulation*>(record.get()), &collector.problems);
-    else if (kind == ListKind::Experiments)
+        GeometryLimits::problems(static_cast<const Manipulation&>(*record), true);
+    } else if (kind == ListKind::Experiments)
         checkExperimentRefs(*static_cast<Experiment*>(record.get()), &collector.problems);
     if (collector.problems.isEmpty())
         return record;

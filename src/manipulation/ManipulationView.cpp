@@ -1,5 +1,6 @@
 #include "ManipulationView.h"
 
+#include "GeometryLimits.h"
 #include "Manipulation.h"
 #include "ManipulationItem.h"
 
@@ -44,7 +45,8 @@ void ManipulationView::showProduct()
 {
     scene()->clear();
     m_item = nullptr;
-    if (!m_manipulation || !m_manipulation->rootAction())
+    if (!m_manipulation || !m_manipulation->rootAction() ||
+        !GeometryLimits::problems(*m_manipulation).isEmpty())
         return;
     m_item = new ManipulationItem(m_manipulation->rootAction());
     scene()->addItem(m_item);

@@ -88,6 +88,8 @@ public:
     Kind kind() const { return m_info->kind; }
     const KindInfo& kindInfo() const { return *m_info; }
     int commonId() const { return m_common.id(); }
+    // The kind row (the table of the kind, its Id).
+    const DBElementData& kindData() const { return m_kindData; }
     Manipulation* manipulation() const { return m_manipulation; }
     ManipulationAction* toAction() const { return m_toAction; }
     void setToAction(ManipulationAction* action) { m_toAction = action; }

@@ -24,6 +24,34 @@ void count(ImageExport::Report& report, const std::optional<PictureWriter::Outco
         report.failures.append({outcome->fileName, outcome->error});
 }
 
+// Draws one picture of the loaded element: a raster image is encoded by the
+// writer while the next is drawn; anything else is drawn into its file here,
+// after the writer is done, so that outcomes keep the pictures' order.
+void drawPicture(ImageExport::Report& report, PictureWriter& writer, ImageExport::Drawer* drawer,
+                 const QString& ending, const QString& fileName, bool raster)
+{
+    QString error;
+    if (raster && drawer->drawsImages()) {
+        QImage image = drawer->drawImage(ending, fileName, &error);
+        if (!image.isNull()) {
+            count(report, writer.start(fileName, std::move(image),
+                                       [drawer](const QImage& picture, const QString& name,
+                                                QString* failure) {
+                                           return drawer->writeImage(picture, name, failure);
+                                       }));
+            return;
+        }
+        count(report, writer.finish());
+    } else {
+        count(report, writer.finish());
+        if (drawer->draw(ending, fileName, &error)) {
+            ++report.written;
+            return;
+        }
+    }
+    report.failures.append({fileName, error});
+}
+
 QString tableOf(ImageExport::Kind kind)
 {
     return kind == ImageExport::Kind::Morphologies ? QStringLiteral("Morphology")
@@ -107,29 +135,15 @@ ImageExport::Report ImageExport::run(const QList<Element>& elements, const QStri
         const Element& element = elements.at(i);
         Drawer* drawer = drawers.value(int(element.kind));
         QString loadError = QStringLiteral("nothing draws this kind of element");
-        const bool loaded = drawer && drawer->load(element.id, &loadError);
-        for (const QString& ending : pictureEndings()) {
-            const QString fileName = QDir::toNativeSeparators(dir.filePath(
-                element.fileBase + QLatin1Char('.') + ending + QLatin1Char('.') + format));
-            QString error = loadError;
-            if (loaded && raster && drawer->drawsImages()) {
-                QImage image = drawer->drawImage(ending, fileName, &error);
-                if (!image.isNull()) {
-                    count(report, writer.start(fileName, std::move(image),
-                                               [drawer](const QImage& picture, const QString& name,
-                                                        QString* failure) {
-                                                   return drawer->writeImage(picture, name,
-                                                                             failure);
-                                               }));
-                    continue;
-                }
-            } else if (loaded && drawer->draw(ending, fileName, &error)) {
-                count(report, writer.finish());
-                ++report.written;
-                continue;
-            }
-            count(report, writer.finish());
-            report.failures.append({fileName, error});
+        if (drawer && drawer->load(element.id, &loadError)) {
+            for (const QString& ending : pictureEndings())
+                drawPicture(
+                    report, writer, drawer, ending,
+                    QDir::toNativeSeparators(dir.filePath(element.fileBase + QLatin1Char('.') +
+                                                          ending + QLatin1Char('.') + format)),
+                    raster);
+        } else {
+            report.leftOut.append({element, loadError});
         }
         report.elementsDone = int(i) + 1;
         if (progress) {

@@ -50,6 +50,14 @@ public:
         QString error;
     };
 
+    // An element that could not be loaded for drawing (missing, or damaged
+    // beyond what a picture can hold): none of its pictures is written.
+    struct LeftOut
+    {
+        Element element;
+        QString reason;
+    };
+
     // Draws the pictures of one kind of element. load() is called once per
     // element, then draw() once per picture ending.
     class Drawer
@@ -73,6 +81,7 @@ public:
     {
         int written = 0;
         QList<Failure> failures;
+        QList<LeftOut> leftOut;
         // The elements that were drawn (all of them unless aborted).
         int elementsDone = 0;
         bool aborted = false;
@@ -95,11 +104,12 @@ public:
     static void assignFileNames(QList<Element>& elements);
 
     // Draws every element into folder (files named by fileBase, ending and
-    // "." + format), in order, setting the progress to each element's index
-    // once it is done and stopping after the element during which the user
-    // cancelled. drawers: one per kind, indexed by Kind. Raster pictures of
-    // drawers that draw images are encoded on a second thread, one at a time,
-    // while the next picture is drawn; outcomes are still counted in order.
+    // "." + format), in order (an element that does not load is left out),
+    // setting the progress to each element's index once it is done and
+    // stopping after the element during which the user cancelled. drawers: one
+    // per kind, indexed by Kind. Raster pictures of drawers that draw images
+    // are encoded on a second thread, one at a time, while the next picture is
+    // drawn; outcomes are still counted in order.
     static Report run(const QList<Element>& elements, const QString& folder, const QString& format,
                       const QList<Drawer*>& drawers, TaskProgress* progress);
 };

@@ -3,6 +3,7 @@
 #include "Catalogue.h"
 #include "Category.h"
 #include "Digit.h"
+#include "GeometryLimits.h"
 #include "Joint.h"
 #include "Link.h"
 #include "LinkSubJoint.h"
@@ -356,6 +357,11 @@ void MorphoGraphView::rebuild()
     m_building = true;
     m_layingOut = true;
     m_joints.clear();
+    if (!GeometryLimits::problems(*m_morphology).isEmpty()) {
+        m_layingOut = false;
+        m_building = false;
+        return;
+    }
     const QHash<const Joint*, QPointF> positions = MorphoGraphEditing::layout(m_morphology);
     for (Joint* joint : m_morphology->joints())
         addJointItem(joint, positions.value(joint));

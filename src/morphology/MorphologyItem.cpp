@@ -1,5 +1,6 @@
 #include "MorphologyItem.h"
 
+#include "GeometryLimits.h"
 #include "Morphology.h"
 #include "MorphologyCartoon.h"
 #include "OutlinePictureItem.h"
@@ -71,7 +72,9 @@ MorphologyItem::MorphologyItem(const Morphology* morphology, QGraphicsItem* pare
     setFlag(ItemClipsChildrenToShape);
     setPen(QPen(Qt::black, 2));
     setBrush(Qt::NoBrush);
-    if (!morphology)
+    // What no picture can hold is not drawn at all (the pictures of a
+    // damaged file leave such an element out).
+    if (!morphology || !GeometryLimits::problems(*morphology).isEmpty())
         return;
     const MorphologyCartoon cartoon(*morphology);
     for (const CartoonTissue& tissue : cartoon.tissues()) {

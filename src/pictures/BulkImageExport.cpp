@@ -76,7 +76,7 @@ void BulkImageExport::saveAll(QWidget* parent, DB* db, ImageExport::Kind kind)
                                   {&morphologies, &manipulations}, progress.get());
     }
     const QString text = summary(elements, report, folder);
-    if (report.failures.isEmpty())
+    if (report.failures.isEmpty() && report.leftOut.isEmpty())
         prompt->message(parent, Prompt::Icon::Information, tr(texts.title), text, QMessageBox::Ok);
     else
         prompt->critical(parent, tr("Cannot save images"), text);
@@ -102,6 +102,14 @@ QString BulkImageExport::summary(const QList<ImageExport::Element>& elements,
                               "%1 elements would have had the file name of an earlier one and "
                               "carry their Id at the end of the name:") +
                           QLatin1Char('\n') + listed(renamed);
+    if (!report.leftOut.isEmpty()) {
+        QStringList leftOut;
+        for (const ImageExport::LeftOut& left : report.leftOut)
+            leftOut << tr("%1: %2").arg(left.element.name, left.reason);
+        paragraphs << counted(leftOut.size(),
+                              "1 element was left out:", "%1 elements were left out:") +
+                          QLatin1Char('\n') + listed(leftOut);
+    }
     if (!report.failures.isEmpty()) {
         QStringList failures;
         for (const ImageExport::Failure& failure : report.failures)

@@ -1,6 +1,7 @@
 #include "ElementPictures.h"
 
 #include "DB.h"
+#include "GeometryLimits.h"
 #include "Manipulation.h"
 #include "ManipulationGraphView.h"
 #include "ManipulationView.h"
@@ -88,6 +89,8 @@ struct KindPictures
     const char* table;
     const char* missing;
     std::unique_ptr<DBElement> (*load)(int id, DB* db);
+    // What the element holds that no picture can.
+    QStringList (*impossible)(const DBElement& element);
     bool (*graph)(DBElement* element, const Output& out);
     bool (*cartoon)(DBElement* element, const Output& out);
 };
@@ -97,10 +100,16 @@ const KindPictures Kinds[] = {
      [](int id, DB* db) -> std::unique_ptr<DBElement> {
          return std::make_unique<Morphology>(id, db);
      },
+     [](const DBElement& element) {
+         return GeometryLimits::problems(static_cast<const Morphology&>(element));
+     },
      drawMorphologyGraph, drawMorphologyCartoon},
     {"Manipulation", QT_TRANSLATE_NOOP("ElementPictures", "No manipulation with Id %1."),
      [](int id, DB* db) -> std::unique_ptr<DBElement> {
          return std::make_unique<Manipulation>(id, db);
+     },
+     [](const DBElement& element) {
+         return GeometryLimits::problems(static_cast<const Manipulation&>(element));
      },
      drawManipulationGraph, drawManipulationProduct},
 };
@@ -124,7 +133,13 @@ bool ElementPictures::load(int id, QString* error)
         *error = QCoreApplication::translate("ElementPictures", kind.missing).arg(id);
         return false;
     }
-    m_element = kind.load(id, m_db);
+    std::unique_ptr<DBElement> element = kind.load(id, m_db);
+    const QStringList impossible = kind.impossible(*element);
+    if (!impossible.isEmpty()) {
+        *error = impossible.join(QStringLiteral("; "));
+        return false;
+    }
+    m_element = std::move(element);
     return true;
 }
 
@@ -158,11 +173,15 @@ bool ElementPictures::drawPicture(const QString& ending, const QString& fileName
 }
 
 bool ElementPictures::drawOne(DB* db, ImageExport::Kind kind, int id, const QString& ending,
-                              const QString& fileName, QString* error, int dpi, QStringList* notes)
+                              const QString& fileName, QString* error, int dpi, QStringList* notes,
+                              bool* leftOut)
 {
     ElementPictures pictures(db, kind);
     pictures.setDpi(dpi);
-    const bool drawn = pictures.load(id, error) && pictures.draw(ending, fileName, error);
+    const bool loaded = pictures.load(id, error);
+    if (leftOut)
+        *leftOut = !loaded;
+    const bool drawn = loaded && pictures.draw(ending, fileName, error);
     if (notes)
         *notes += pictures.notes();
     return drawn;

@@ -22,6 +22,8 @@ public:
     ElementPictures(DB* db, ImageExport::Kind kind);
     ~ElementPictures() override;
 
+    // False for a missing element and for one that holds what no picture
+    // can (see GeometryLimits), with the reason.
     bool load(int id, QString* error) override;
     bool draw(const QString& ending, const QString& fileName, QString* error) override;
     bool drawsImages() const override { return true; }
@@ -34,10 +36,11 @@ public:
     // resolution than asked for.
     const QStringList& notes() const { return m_notes; }
 
-    // Loads the element and draws one picture of it.
+    // Loads the element and draws one picture of it; *leftOut tells a
+    // failure to load from one to draw.
     static bool drawOne(DB* db, ImageExport::Kind kind, int id, const QString& ending,
                         const QString& fileName, QString* error, int dpi = DefaultImageDpi,
-                        QStringList* notes = nullptr);
+                        QStringList* notes = nullptr, bool* leftOut = nullptr);
 
 private:
     // Draws into the file, or into image when given.

@@ -23,6 +23,12 @@ const QList<QStringList> ReadCommands{
      "containing", "--text", "a"},
 };
 
+// How check, export-json and the pictures name a value or count no picture
+// can hold.
+const QRegularExpression ImpossibleProblem(QStringLiteral(
+    "impossible \\w+ \\((inf|-inf|[-0-9.e+]+)\\)|\\d+ (digits|area points), more than "
+    "a picture can hold"));
+
 // Long enough for a loaded machine; a run that takes longer hangs.
 constexpr int TimeLimitMs = 30000;
 
@@ -40,6 +46,9 @@ enum class Family
     // Rows refer to rows that are not there: check reports them, info still
     // counts the rows.
     Rows,
+    // Values or counts no picture can hold: check and export-json name the
+    // row, the lists are as ever, and the pictures leave the element out.
+    Impossible,
     // A structure version this program reads as it is (no Meta table: 1;
     // an empty one: -1; a newer number): check names it, the other commands
     // read the file.
@@ -64,6 +73,8 @@ Family familyOf(const QString& variant)
         return Family::Structure;
     if (variant.startsWith("bytes: ") && variant != "bytes: middle")
         return Family::NotSQLite;
+    if (variant.startsWith("impossible ") || variant.startsWith("absurd "))
+        return Family::Impossible;
     if (variant == "dropped table Meta" || variant == "Meta empty" || variant == "Meta too new")
         return Family::OtherVersion;
     if (variant.startsWith("Meta "))
@@ -116,6 +127,8 @@ private Q_SLOTS:
     void readCommandsSurvive();
     void importOfDamagedLibraries_data();
     void importOfDamagedLibraries();
+    void picturesLeaveOutImpossibleElements_data();
+    void picturesLeaveOutImpossibleElements();
 
 private:
     // What the family of a variant must come to for a command, beyond
@@ -195,6 +208,17 @@ void DamagedLibraryTest::verifyOutcome(Family family, const QString& command, co
         else if (command == "info")
             QVERIFY2(run.exitCode == 0 && run.errors.isEmpty(), qPrintable(what));
         break;
+    case Family::Impossible:
+        if (command == "check") {
+            QVERIFY2(run.exitCode == 2, qPrintable(what));
+            QVERIFY2(run.out.contains(ImpossibleProblem), qPrintable(run.out));
+        } else if (command == "export-json") {
+            QVERIFY2(run.exitCode == 1 && run.errors.size() == 1, qPrintable(what));
+            QVERIFY2(run.errors.first().contains(ImpossibleProblem), qPrintable(what));
+        } else {
+            QVERIFY2(run.exitCode == 0 && run.errors.isEmpty(), qPrintable(what));
+        }
+        break;
     case Family::OtherVersion:
         if (command == "check")
             QVERIFY2(run.exitCode == 2 &&
@@ -234,6 +258,60 @@ void DamagedLibraryTest::verifyOutcome(Family family, const QString& command, co
     case Family::Other:
         break;
     }
+}
+
+void DamagedLibraryTest::picturesLeaveOutImpossibleElements_data()
+{
+    QTest::addColumn<int>("variant");
+    const QList<Test::DamagedLibraries::Variant> variants = Test::DamagedLibraries::variants();
+    for (int i = 0; i < variants.size(); ++i)
+        if (familyOf(variants.at(i).name) == Family::Impossible)
+            QTest::newRow(qPrintable(variants.at(i).name)) << i;
+}
+
+// The pictures of an element holding what no picture can hold are left out,
+// each with one line naming the row; every other element is drawn.
+void DamagedLibraryTest::picturesLeaveOutImpossibleElements()
+{
+    QFETCH(int, variant);
+    const Test::DamagedLibraries::Variant damage = Test::DamagedLibraries::variants().at(variant);
+    QTemporaryDir dir;
+    const QString path = Test::DamagedLibraries::write(dir, damage, QStringLiteral("lab.ldb"));
+    QVERIFY(!path.isEmpty());
+    const QString folder = dir.filePath(QStringLiteral("pictures"));
+    const Run run = runTool({"export-images", path, folder});
+    const QString what = run.errors.join('\n');
+    QVERIFY2(run.finished && !run.crashed, qPrintable(what));
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(!run.errors.isEmpty());
+    const QRegularExpression leftOut(
+        QStringLiteral("^tessora-cli: (morphology|manipulation) (\\d+) \\(.*\\) left out: \\w+ "
+                       "\\d+: (?:%1)")
+            .arg(ImpossibleProblem.pattern()));
+    for (const QString& line : run.errors)
+        QVERIFY2(leftOut.match(line).hasMatch(), qPrintable(line));
+    // The search library holds 8 morphologies and 6 manipulations, two
+    // pictures each.
+    const int written = 2 * (14 - int(run.errors.size()));
+    QVERIFY2(run.out.endsWith(QStringLiteral("%1 images written to %2\n")
+                                  .arg(written)
+                                  .arg(QDir::toNativeSeparators(folder))),
+             qPrintable(run.out));
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), written);
+
+    // render refuses the same element and writes nothing.
+    const QRegularExpressionMatch first = leftOut.match(run.errors.first());
+    const QString picture = dir.filePath(QStringLiteral("one.png"));
+    const Run render =
+        runTool({"render", path, "--" + first.captured(1), first.captured(2),
+                 first.captured(1) == "morphology" ? "--cartoon" : "--product", picture});
+    QVERIFY2(render.finished && !render.crashed, qPrintable(render.errors.join('\n')));
+    QCOMPARE(render.exitCode, 1);
+    QCOMPARE(render.errors.size(), 1);
+    QVERIFY2(render.errors.first().startsWith(QStringLiteral("tessora-cli: %1 %2 left out: ")
+                                                  .arg(first.captured(1), first.captured(2))),
+             qPrintable(render.errors.first()));
+    QVERIFY(!QFile::exists(picture));
 }
 
 void DamagedLibraryTest::importOfDamagedLibraries_data()

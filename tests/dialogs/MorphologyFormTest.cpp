@@ -3,6 +3,7 @@
 #include "Catalogue.h"
 #include "Category.h"
 #include "DB.h"
+#include "Link.h"
 #include "MGJoint.h"
 #include "MGLink.h"
 #include "ModelFixture.h"
@@ -82,6 +83,7 @@ private slots:
     void deleteKeyDeletesTheClickedLink();
     void closingAsksBeforeDiscarding_data();
     void closingAsksBeforeDiscarding();
+    void impossibleValueIsNeitherDrawnNorSaved();
 
 private:
     QTemporaryDir m_dir;
@@ -378,6 +380,28 @@ void MorphologyFormTest::closingAsksBeforeDiscarding()
     // Kept editing, the edit is still there.
     if (!closed && edit == "delete")
         QCOMPARE(morphology.links().size(), 3);
+}
+
+// A length no picture can hold (from a damaged file) opens without a
+// picture, and Ok refuses it with the row and its value.
+void MorphologyFormTest::impossibleValueIsNeitherDrawnNorSaved()
+{
+    ScriptedPrompt prompt;
+    Morphology arm(m_armId, &m_db);
+    Link* link = arm.links().first();
+    link->setDist(qInf());
+    MorphologyForm form(&arm, &m_db, nullptr);
+    QVERIFY(form.graphView()->scene()->items().isEmpty());
+    QVERIFY(form.cartoonView()->scene()->itemsBoundingRect().isEmpty());
+    pressOk(form);
+    QVERIFY(form.result() != QDialog::Accepted);
+    QCOMPARE(prompt.titles(), QStringList{"Impossible values"});
+    QCOMPARE(prompt.last().icon, Prompt::Icon::Warning);
+    QCOMPARE(prompt.last().text,
+             QStringLiteral("This element holds values that no picture can hold, as a damaged "
+                            "file may give them, so it is not drawn and cannot be saved:\nLink "
+                            "%1: impossible Dist (inf)")
+                 .arg(link->id()));
 }
 
 TESSORA_TEST_MAIN(MorphologyFormTest)

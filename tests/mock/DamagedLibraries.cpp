@@ -139,6 +139,41 @@ QList<DamagedLibraries::Variant> DamagedLibraries::variants()
         variants.append(
             {QStringLiteral("Meta %1").arg(QLatin1String(name)), {QLatin1String(statement)}, {}});
 
+    // Values no picture can hold (SQLite stores 9e999 as an infinity), one
+    // column of each family, and counts beyond any limb.
+    const QList<QPair<const char*, const char*>> impossible{{"Link.Dist", "1e308"},
+                                                            {"Link.Ang", "9e999"},
+                                                            {"Digit.Dist", "-9e999"},
+                                                            {"NervePoint.Ang", "1e308"},
+                                                            {"CropActionAreaPoint.PointX", "9e999"},
+                                                            {"JoinAction.Rot", "-1e308"},
+                                                            {"RelocateAction.VectY", "1e7"}};
+    for (const auto& [column, value] : impossible) {
+        const QStringList parts = QString::fromLatin1(column).split('.');
+        variants.append(
+            {QStringLiteral("impossible %1 %2").arg(QLatin1String(column), QLatin1String(value)),
+             {QStringLiteral("UPDATE %1 SET %2 = %3 WHERE Id = %4")
+                  .arg(parts.at(0), parts.at(1), QLatin1String(value), first(parts.at(0)))},
+             {}});
+    }
+    variants.append({QStringLiteral("impossible JointParam.Value 9e999"),
+                     {QStringLiteral("INSERT INTO JointParam (Joint, ParamInd, Value) SELECT "
+                                     "MIN(Id), 0, 9e999 FROM Joint")},
+                     {}});
+    variants.append({QStringLiteral("absurd digit count"),
+                     {QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM "
+                                     "N WHERE I < 10000) INSERT INTO Digit (Link, Dist, Ang, "
+                                     "NumBones, Reversed) SELECT %1, 5, I * 0.001, 2, 0 FROM N")
+                          .arg(first(QStringLiteral("Link")))},
+                     {}});
+    variants.append({QStringLiteral("absurd area point count"),
+                     {QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM "
+                                     "N WHERE I < 100000) INSERT INTO CropActionAreaPoint "
+                                     "(CropAction, PointInd, PointX, PointY) SELECT %1, I, "
+                                     "(I * 7919) % 601 - 300, (I * 104729) % 599 - 300 FROM N")
+                          .arg(first(QStringLiteral("CropAction")))},
+                     {}});
+
     // Page 1 holds the header and the schema; pages are 4096 bytes here.
     const QList<QPair<const char*, std::function<void(QByteArray&)>>> bytes{
         {"header", [](QByteArray& b) { overwrite(b, 0, 16, 'x'); }},

@@ -164,8 +164,9 @@ private slots:
         QCOMPARE(renamed, (QList<bool>{false, true, true, false, true, true, true, true}));
     }
 
-    // A picture that cannot be written is listed with its reason; the export
-    // goes on and counts what it wrote.
+    // A picture that cannot be written is listed with its reason, an element
+    // that does not load is left out whole; the export goes on and counts
+    // what it wrote.
     void failuresAreListedAndTheRestWritten()
     {
         QList<Element> elements{element(1, "a"), element(2, "b"), element(3, "c")};
@@ -183,13 +184,13 @@ private slots:
         QCOMPARE(drawer.loaded, (QList<int>{1, 2, 3}));
         QCOMPARE(drawer.drawn, (QStringList{"Salamander_a.graph.png", "Salamander_a.cart.png",
                                             "Salamander_b.graph.png", "Salamander_b.cart.png"}));
-        QCOMPARE(report.failures.size(), 3);
+        QCOMPARE(report.failures.size(), 1);
         const QString path = QDir::toNativeSeparators(QStringLiteral("/out/Salamander_%1"));
         QCOMPARE(report.failures.at(0).fileName, path.arg("b.cart.png"));
         QCOMPARE(report.failures.at(0).error, QStringLiteral("disk full"));
-        QCOMPARE(report.failures.at(1).fileName, path.arg("c.graph.png"));
-        QCOMPARE(report.failures.at(2).fileName, path.arg("c.cart.png"));
-        QCOMPARE(report.failures.at(2).error, QStringLiteral("gone"));
+        QCOMPARE(report.leftOut.size(), 1);
+        QCOMPARE(report.leftOut.at(0).element.id, 3);
+        QCOMPARE(report.leftOut.at(0).reason, QStringLiteral("gone"));
     }
 
     // Images are encoded beside the drawing of the next picture, yet every
@@ -301,7 +302,7 @@ private slots:
         QVERIFY(QFileInfo::exists(dir.filePath("Salamander_Stump.graph.png")));
     }
 
-    // An Id that is gone by the time it is drawn fails both its pictures.
+    // An Id that is gone by the time it is drawn is left out.
     void vanishedElementFails()
     {
         QTemporaryDir dir;
@@ -311,8 +312,9 @@ private slots:
         const ImageExport::Report report = ImageExport::run(
             {element(42, "Gone")}, dir.path(), QStringLiteral("png"), {&pictures}, nullptr);
         QCOMPARE(report.written, 0);
-        QCOMPARE(report.failures.size(), 2);
-        QCOMPARE(report.failures.at(0).error, QStringLiteral("No morphology with Id 42."));
+        QVERIFY(report.failures.isEmpty());
+        QCOMPARE(report.leftOut.size(), 1);
+        QCOMPARE(report.leftOut.at(0).reason, QStringLiteral("No morphology with Id 42."));
     }
 };
 
