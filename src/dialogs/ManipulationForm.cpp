@@ -255,8 +255,12 @@ void ManipulationForm::showState(const ManipulationSnapshot& state)
         actionSelecChanged(nullptr);
 }
 
-void ManipulationForm::actionSelecChanged(ManipulationAction* action)
+void ManipulationForm::actionSelecChanged(ManipulationAction* selected)
 {
+    // A designer would draw values no picture can hold, and clipping an
+    // absurd area could take hours: such a manipulation shows its tree only.
+    ManipulationAction* action =
+        selected && GeometryLimits::problems(*m_manipulation).isEmpty() ? selected : nullptr;
     for (const Pane& pane : std::as_const(m_panes)) {
         if (!pane.kind || (action && *pane.kind == action->kind()))
             continue;

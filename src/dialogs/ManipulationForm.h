@@ -68,7 +68,7 @@ public slots:
     void morphologyHasChanged(int morphologyId);
 
 private slots:
-    void actionSelecChanged(Tessora::ManipulationAction* action);
+    void actionSelecChanged(Tessora::ManipulationAction* selected);
     void nameChanged();
     void formAccepted();
 

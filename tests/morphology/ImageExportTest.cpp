@@ -233,8 +233,10 @@ private slots:
         QTemporaryDir vectors;
         const ImageExport::Report drawn =
             ImageExport::run(elements, vectors.path(), "svg", {&drawer}, nullptr);
-        QCOMPARE(drawn.written, 6);
         QCOMPARE(drawer.drawn.size(), 6);
+        QCOMPARE(drawn.written, 5);
+        QCOMPARE(drawn.failures.size(), 1);
+        QCOMPARE(drawn.failures.at(0).error, QStringLiteral("disk full"));
     }
 
     // Abort stops after the element during which it was pressed.
