@@ -267,8 +267,12 @@ void ExperimentForm::runPublicationDialog(Publication* publication)
     std::unique_ptr<Publication> edited(publication);
     const int id =
         FormSaver::saveFromForm<PublicationForm>(edited, m_db, this, "publication", "Publication");
-    if (id == 0)
+    if (id == 0) {
+        // Someone else may have changed the publications meanwhile (a
+        // reload showed it): the box shows what is stored now.
+        reselect(m_publicationBox, m_publicationModel, idOf(m_experiment->publication()));
         return;
+    }
     reselect(m_publicationBox, m_publicationModel, id);
     m_experiment->setPublication(edited.release());
     showPublicationLink();
@@ -299,8 +303,11 @@ void ExperimentForm::runSpeciesDialog(Species* species)
 {
     std::unique_ptr<Species> edited(species);
     const int id = FormSaver::saveFromForm<SpeciesForm>(edited, m_db, this, "species", "Species");
-    if (id == 0)
+    if (id == 0) {
+        // As for publications: the box shows what is stored now.
+        reselect(m_speciesBox, m_speciesModel, idOf(m_experiment->species()));
         return;
+    }
     // Refilling the box passes through other rows, maybe of other
     // categories: only the species the user accepted counts.
     reselect(m_speciesBox, m_speciesModel, id);

@@ -83,6 +83,7 @@ private Q_SLOTS:
     void secondSaveIsRefused();
     void unchangedElementSavesAsBefore();
     void lostConnectionKeepsTheEdit();
+    void dialogOpenedFromADialogIsCheckedToo_data();
     void dialogOpenedFromADialogIsCheckedToo();
 
 private:
@@ -235,8 +236,30 @@ void ConcurrentEditTest::lostConnectionKeepsTheEdit()
 
 // A publication edited from the experiment dialog is saved as the list's Edit
 // saves it: another window's save meanwhile is not overwritten unseen.
+void ConcurrentEditTest::dialogOpenedFromADialogIsCheckedToo_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QStringList>("stored");
+    // Reload and Keep editing open the publication dialog again (on what is
+    // stored now, or on this edit), where it is cancelled.
+    QTest::addColumn<QString>("shownAgain");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("save as copy") << int(QMessageBox::Save)
+                                  << QStringList{"Retitled A - copy", "Retitled B"} << QString()
+                                  << "Retitled A - copy";
+    QTest::newRow("reload") << int(QMessageBox::Reset) << QStringList{"Retitled B"} << "Retitled B"
+                            << "Retitled B";
+    QTest::newRow("keep editing") << int(QMessageBox::Cancel) << QStringList{"Retitled B"}
+                                  << "Retitled A"
+                                  << "Retitled B";
+}
+
 void ConcurrentEditTest::dialogOpenedFromADialogIsCheckedToo()
 {
+    QFETCH(int, choice);
+    QFETCH(QStringList, stored);
+    QFETCH(QString, shownAgain);
+    QFETCH(QString, selected);
     ScriptedPrompt prompt;
     const std::unique_ptr<Experiment> experiment(Test::sampleExperiment(m_first.get(), "Limb"));
     const int publicationId = experiment->publication()->id();
@@ -251,7 +274,7 @@ void ConcurrentEditTest::dialogOpenedFromADialogIsCheckedToo()
         Publication other(publicationId, m_second.get());
         other.setTitle(QStringLiteral("Retitled B"));
         otherSaved = other.save(m_second.get()) == publicationId;
-        prompt.buttonAnswers << QMessageBox::Save;
+        prompt.buttonAnswers << QMessageBox::StandardButton(choice);
         auto* title = dialog->findChildren<QLineEdit*>().at(0);
         title->selectAll();
         QTest::keyClicks(title, QStringLiteral("Retitled A"));
@@ -260,17 +283,23 @@ void ConcurrentEditTest::dialogOpenedFromADialogIsCheckedToo()
                           Qt::LeftButton);
         return dialog->result();
     };
+    QString shown;
+    prompt.formAnswers << [&](QDialog* dialog) {
+        shown = dialog->findChildren<QLineEdit*>().at(0)->text();
+        return int(QDialog::Rejected);
+    };
     QTest::mouseClick(edit, Qt::LeftButton);
 
     QVERIFY(otherSaved);
-    QCOMPARE(prompt.titles(), QStringList({"Edit publication", "Changed by someone else"}));
-    QCOMPARE(prompt.calls.last().text,
+    QCOMPARE(prompt.titles().mid(0, 2),
+             QStringList({"Edit publication", "Changed by someone else"}));
+    QCOMPARE(prompt.calls.at(1).text,
              QStringLiteral("The publication \"Limb in axolotl limbs\" was changed by someone "
                             "else since you opened it. Reload it (your changes are lost), save "
                             "your changes as a copy, or keep editing."));
-    QCOMPARE(columnValues(*m_first, "Publication", "Title"),
-             QStringList({"Retitled A - copy", "Retitled B"}));
-    QCOMPARE(form.publicationBox()->currentText(), QStringLiteral("Retitled A - copy"));
+    QCOMPARE(columnValues(*m_first, "Publication", "Title"), stored);
+    QCOMPARE(shown, shownAgain);
+    QCOMPARE(form.publicationBox()->currentText(), selected);
 }
 
 TESSORA_TEST_MAIN(ConcurrentEditTest)
