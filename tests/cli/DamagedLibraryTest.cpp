@@ -21,6 +21,8 @@ const QList<QStringList> ReadCommands{
      "--text", "limb"},
     {"search", "--type", "Morphologies", "--field", "Used in manipulation name", "--op",
      "containing", "--text", "a"},
+    // Into a folder of its own beside the file.
+    {"export-images", "PICTURES"},
 };
 
 // How check, export-json and the pictures name a value or count no picture
@@ -156,8 +158,16 @@ void DamagedLibraryTest::readCommandsSurvive()
     const QStringList files = QDir(dir.path()).entryList(QDir::Files);
 
     for (const QStringList& command : ReadCommands) {
-        const QStringList arguments = QStringList{command.first(), path} + command.mid(1);
-        const Run run = runTool(arguments);
+        QStringList arguments = QStringList{command.first(), path} + command.mid(1);
+        arguments.replaceInStrings(QStringLiteral("PICTURES"), dir.filePath("pictures"));
+        Run run = runTool(arguments);
+        // A picture the size limits drew at a lower resolution is said so
+        // (a deep chain's graph is long); that is a note, not a failure.
+        run.errors.removeIf([](const QString& line) {
+            static const QRegularExpression lowered(
+                QStringLiteral("^tessora-cli: .+: drawn at \\d+ dpi instead of \\d+: "));
+            return lowered.match(line).hasMatch();
+        });
         const QString what = arguments.join(' ') + ":\n" + run.errors.join('\n');
         QVERIFY2(run.finished, qPrintable("hangs: " + what));
         QVERIFY2(!run.crashed, qPrintable("crashes: " + what));
@@ -168,9 +178,10 @@ void DamagedLibraryTest::readCommandsSurvive()
         QCOMPARE(QSet<QString>(run.errors.cbegin(), run.errors.cend()).size(), run.errors.size());
         if (run.exitCode == 1) {
             // export-json names each problem of a damaged file on a line of
-            // its own; every other failure is one line.
+            // its own, export-images each picture it could not write; every
+            // other failure is one line.
             QVERIFY2(!run.errors.isEmpty(), qPrintable("no message: " + what));
-            if (command.first() != "export-json")
+            if (command.first() != "export-json" && command.first() != "export-images")
                 QVERIFY2(run.errors.size() == 1, qPrintable(what));
         } else {
             QVERIFY2(run.errors.isEmpty(), qPrintable(what));
@@ -215,6 +226,9 @@ void DamagedLibraryTest::verifyOutcome(Family family, const QString& command, co
         } else if (command == "export-json") {
             QVERIFY2(run.exitCode == 1 && run.errors.size() == 1, qPrintable(what));
             QVERIFY2(run.errors.first().contains(ImpossibleProblem), qPrintable(what));
+        } else if (command == "export-images") {
+            // What is left out is checked in picturesLeaveOutImpossibleElements.
+            QVERIFY2(run.exitCode == 1, qPrintable(what));
         } else {
             QVERIFY2(run.exitCode == 0 && run.errors.isEmpty(), qPrintable(what));
         }
