@@ -8,6 +8,7 @@
 #include "Experiment.h"
 #include "ExperimentTreatmentsWidget.h"
 #include "FormSaver.h"
+#include "ListModel.h"
 #include "Manipulation.h"
 #include "ManipulationForm.h"
 #include "ManipulationView.h"
@@ -28,7 +29,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQueryModel>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -41,7 +41,7 @@ const char* const SettingsGroup = "ExperimentForm";
 constexpr int TitleColumn = 1;
 constexpr int NameColumn = 2;
 
-QComboBox* listBox(QSqlQueryModel* model, int column)
+QComboBox* listBox(ListModel* model, int column)
 {
     auto* box = new QComboBox;
     if (model) {
@@ -215,7 +215,7 @@ void ExperimentForm::showPublicationLink()
     m_publicationLink->setText(tr("<a href=\"%1\">Publication</a>:").arg(url.toHtmlEscaped()));
 }
 
-void ExperimentForm::reselect(QComboBox* box, QSqlQueryModel* model, int id)
+void ExperimentForm::reselect(QComboBox* box, ListModel* model, int id)
 {
     m_updating = true;
     m_db->clearReadFailure();
@@ -317,7 +317,7 @@ void ExperimentForm::runSpeciesDialog(Species* species)
 void ExperimentForm::applySpecies(Species* species)
 {
     if (!m_experiment->species() || categoryId(species) != categoryId(m_experiment->species())) {
-        QSqlQueryModel* previous = m_manipulationModel;
+        ListModel* previous = m_manipulationModel;
         m_db->clearReadFailure();
         m_manipulationModel = m_db->tableModelWhere(
             QStringLiteral("Manipulation"), QStringLiteral("Category"), categoryId(species));

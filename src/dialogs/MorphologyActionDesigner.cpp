@@ -3,6 +3,7 @@
 #include "Category.h"
 #include "DB.h"
 #include "FormSaver.h"
+#include "ListModel.h"
 #include "Morphology.h"
 #include "MorphologyAction.h"
 #include "MorphologyForm.h"
@@ -11,7 +12,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QSqlQueryModel>
 #include <QVBoxLayout>
 #include <memory>
 

@@ -4,6 +4,7 @@
 #include "DB.h"
 #include "Experiment.h"
 #include "FormSaver.h"
+#include "ListModel.h"
 #include "Morphology.h"
 #include "MorphologyForm.h"
 #include "MorphologyView.h"
@@ -14,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSqlQueryModel>
 #include <QVBoxLayout>
 #include <memory>
 
