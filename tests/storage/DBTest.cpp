@@ -1025,7 +1025,7 @@ void DBTest::modelUtilities()
         QVERIFY(db.insert("Treatment", {{"Name", QString("T%1").arg(i)}}) > 0);
     std::unique_ptr<ListModel> big(db.tableModel("Treatment"));
     QCOMPARE(big->rowCount(), 600);
-    QVERIFY(!big->canFetchMore());
+    QVERIFY(!big->canFetchMore(QModelIndex()));
     QCOMPARE(DB::rowOfId(big.get(), 600), 599);
 }
 
