@@ -57,6 +57,8 @@ int serverOpenFailure(const QSqlError& error)
         return DB::PasswordRefused;
     if (text.contains(QLatin1String("does not exist")) && text.contains(QLatin1String("database")))
         return DB::NoSuchDatabase;
+    if (text.contains(QLatin1String("does not support SSL")))
+        return DB::NoEncryption;
     if (text.contains(QLatin1String("could not connect")) ||
         text.contains(QLatin1String("could not translate host name")) ||
         text.contains(QLatin1String("Connection refused")) ||
@@ -811,10 +813,16 @@ bool DB::update(const QString& table, int id, const Values& values)
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         sql += it.key() + QStringLiteral("=?, ");
     sql.chop(2);
-    sql += QStringLiteral(" WHERE Id=%1").arg(id);
-    QSqlQuery query(m_connection);
+    // The Id is bound like the values, so that saving a record graph prepares
+    // each column list once instead of once per row.
+    sql += QStringLiteral(" WHERE Id=?");
+    QVariantList bound = values.values();
+    bound.append(id);
+    QSqlQuery* pooled = acquire(sql, bound);
     // A row that has vanished matches nothing: the record was not saved.
-    return runPrepared(query, sql, values.values()) && query.numRowsAffected() > 0;
+    const bool saved = pooled->isActive() && pooled->numRowsAffected() > 0;
+    release(pooled);
+    return saved;
 }
 
 bool DB::deleteById(const QString& table, int id)
