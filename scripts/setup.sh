@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build
-    qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-svg-dev libgl-dev
+    qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev qt6-svg-dev libgl-dev
     postgresql-15
     chromium python3-html5lib python3-jsonschema
     sqlite3 xvfb xauth

@@ -6,6 +6,7 @@
 #include "DataTableView.h"
 #include "DatabaseMessages.h"
 #include "FormSaver.h"
+#include "ListModel.h"
 #include "NaturalSortProxyModel.h"
 #include "Prompt.h"
 #include "WebLink.h"
@@ -17,7 +18,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSqlError>
-#include <QSqlQueryModel>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -25,8 +25,10 @@ namespace Tessora {
 
 ElementListWidget::ElementListWidget(const ListKind& kind, DB* db, QWidget* parent)
     : QWidget(parent), m_kind(kind), m_editor(ElementEditor::of(kind.index)), m_db(db),
-      m_view(new DataTableView(this))
+      m_rows(new ListModel(this)), m_view(new DataTableView(this))
 {
+    m_rows->setStatement(m_kind.statement(), {});
+    m_view->proxyModel()->setSourceModel(m_rows);
     // The columns are sized once the tab has hidden those it does not show.
     m_view->setFitsNumberColumnsOnShow(false);
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -108,11 +110,12 @@ void ElementListWidget::refreshList(int selectId)
             return;
         }
     } else {
-        m_model = m_kind.createModel(m_db);
-        if (!m_model) {
+        m_db->refreshModel(m_rows);
+        if (m_rows->lastError().isValid()) {
             emit databaseCorrupted();
             return;
         }
+        m_model = m_rows;
         m_view->setListModel(m_model, m_kind.nameColumn, Qt::AscendingOrder, m_kind.groupColumn);
     }
     applyLayout();
@@ -140,9 +143,9 @@ void ElementListWidget::applyLayout()
 
 void ElementListWidget::clearList()
 {
-    m_view->setListModel(nullptr, 0, Qt::AscendingOrder);
-    delete m_model;
     m_model = nullptr;
+    // No columns and no rows: the table shows nothing.
+    m_rows->setRows({}, {});
     selectionChanged();
 }
 

@@ -10,13 +10,13 @@
 class QAction;
 class QMenu;
 class QPushButton;
-class QSqlQueryModel;
 
 namespace Tessora {
 
+class DataTableView;
 class DB;
 class DBElement;
-class DataTableView;
+class ListModel;
 
 // A tab listing the elements of one kind: the naturally sorted table, the
 // buttons, deletion guarded by the in-use checks, the status count and the
@@ -34,7 +34,7 @@ public:
     const ListKind& kind() const { return m_kind; }
     DataTableView* view() const { return m_view; }
     // Null until the first refreshList and after clearList.
-    QSqlQueryModel* listModel() const { return m_model; }
+    ListModel* listModel() const { return m_model; }
 
     // Whether New, Copy, Edit and Delete may change the library; when not,
     // they are disabled and a double-click opens nothing.
@@ -102,7 +102,13 @@ private:
     const ElementEditor* m_editor;
     DB* m_db;
     bool m_writable = true;
-    QSqlQueryModel* m_model = nullptr;
+    // The rows of the list, shown by the view from the start: attaching a
+    // model to the view's proxy costs more than showing a few hundred rows,
+    // so it is done once, not at every first showing.
+    ListModel* m_rows;
+    // m_rows while it holds the list; null until the first refreshList and
+    // after clearList.
+    ListModel* m_model = nullptr;
     DataTableView* m_view;
     QMenu* m_contextMenu;
     QList<QAction*> m_searchActions;

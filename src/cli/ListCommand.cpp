@@ -1,9 +1,9 @@
 #include "CliCommand.h"
 #include "DB.h"
 #include "ListKind.h"
+#include "ListModel.h"
 #include "NaturalSortProxyModel.h"
 
-#include <QSqlQueryModel>
 #include <QTextStream>
 #include <memory>
 
@@ -54,7 +54,7 @@ int runList(const QStringList& arguments)
     if (!openLibrary(db, file, &exitCode))
         return exitCode;
     db.clearReadFailure();
-    const std::unique_ptr<QSqlQueryModel> model(kind->createModel(&db));
+    const std::unique_ptr<ListModel> model(kind->createModel(&db));
     if (!model)
         return fail(
             db.readFailed()

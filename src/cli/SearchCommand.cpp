@@ -1,11 +1,11 @@
 #include "CliCommand.h"
 #include "DB.h"
+#include "ListModel.h"
 #include "NaturalSortProxyModel.h"
 #include "SearchResultOrder.h"
 #include "SearchStatement.h"
 
 #include <QSqlError>
-#include <QSqlQueryModel>
 #include <QTextStream>
 #include <memory>
 
@@ -110,7 +110,7 @@ int runSearch(const QStringList& arguments)
         QTextStream(stderr) << "Sorry, this type of search is not implemented yet.\n";
         return Failure;
     }
-    const std::unique_ptr<QSqlQueryModel> model(runSearchStatement(&db, *statement, text));
+    const std::unique_ptr<ListModel> model(runSearchStatement(&db, *statement, text));
     if (db.readFailed())
         return fail(QStringLiteral("cannot read %1: %2").arg(file, db.readFailure()));
     if (model->lastError().isValid())

@@ -9,6 +9,7 @@
 #include "ExperimentTreatmentsWidget.h"
 #include "FormSaver.h"
 #include "ListKind.h"
+#include "ListModel.h"
 #include "Manipulation.h"
 #include "ManipulationForm.h"
 #include "ManipulationView.h"
@@ -29,7 +30,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQueryModel>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -42,7 +42,7 @@ const char* const SettingsGroup = "ExperimentForm";
 constexpr int TitleColumn = 1;
 constexpr int NameColumn = 2;
 
-QComboBox* listBox(QSqlQueryModel* model, int column)
+QComboBox* listBox(ListModel* model, int column)
 {
     auto* box = new QComboBox;
     if (model) {
@@ -216,7 +216,7 @@ void ExperimentForm::showPublicationLink()
     m_publicationLink->setText(tr("<a href=\"%1\">Publication</a>:").arg(url.toHtmlEscaped()));
 }
 
-void ExperimentForm::reselect(QComboBox* box, QSqlQueryModel* model, int id)
+void ExperimentForm::reselect(QComboBox* box, ListModel* model, int id)
 {
     m_updating = true;
     m_db->clearReadFailure();
@@ -318,7 +318,7 @@ void ExperimentForm::runSpeciesDialog(Species* species)
 void ExperimentForm::applySpecies(Species* species)
 {
     if (!m_experiment->species() || categoryId(species) != categoryId(m_experiment->species())) {
-        QSqlQueryModel* previous = m_manipulationModel;
+        ListModel* previous = m_manipulationModel;
         m_db->clearReadFailure();
         m_manipulationModel = m_db->tableModelWhere(
             QStringLiteral("Manipulation"), QStringLiteral("Category"), categoryId(species));

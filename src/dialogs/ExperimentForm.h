@@ -10,13 +10,13 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSqlQueryModel;
 
 namespace Tessora {
 
 class DB;
 class Experiment;
 class ExperimentTreatmentsWidget;
+class ListModel;
 class Manipulation;
 class ManipulationView;
 class Publication;
@@ -78,7 +78,7 @@ private:
     void connectWidgets();
     void showPublicationLink();
     // The box lists its model anew and shows the row of id; its slot stays out.
-    void reselect(QComboBox* box, QSqlQueryModel* model, int id);
+    void reselect(QComboBox* box, ListModel* model, int id);
     // Each runs its dialog on the record (owned from here on) until it is
     // saved or cancelled; a saved one becomes the experiment's.
     void runPublicationDialog(Publication* publication);
@@ -112,10 +112,10 @@ private:
     QPushButton* m_newManipulationButton;
     ResultSetsWidget* m_resultSetsWidget;
     DB* m_db;
-    QSqlQueryModel* m_publicationModel;
-    QSqlQueryModel* m_speciesModel;
+    ListModel* m_publicationModel;
+    ListModel* m_speciesModel;
     // None while the experiment has no species.
-    QSqlQueryModel* m_manipulationModel = nullptr;
+    ListModel* m_manipulationModel = nullptr;
     Experiment* m_experiment;
     // True while the dialog itself refills or moves a box: the box's own
     // slot must not take the row it passes through for the user's choice.

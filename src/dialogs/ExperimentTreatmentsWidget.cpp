@@ -4,6 +4,7 @@
 #include "Experiment.h"
 #include "ExperimentTreatment.h"
 #include "FormSaver.h"
+#include "ListModel.h"
 #include "Prompt.h"
 #include "Treatment.h"
 #include "UniqueNamePrompt.h"
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QSqlQueryModel>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <memory>

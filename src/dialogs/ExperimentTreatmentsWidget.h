@@ -6,7 +6,6 @@
 
 class QComboBox;
 class QPushButton;
-class QSqlQueryModel;
 class QTableWidget;
 class QTableWidgetItem;
 
@@ -15,6 +14,7 @@ namespace Tessora {
 class DB;
 class Experiment;
 class ExperimentTreatment;
+class ListModel;
 class Treatment;
 
 // The "Treatments" box of the experiment dialog: one table row per treatment
@@ -59,7 +59,7 @@ private:
     QPushButton* m_editButton;
     QPushButton* m_newButton;
     DB* m_db;
-    QSqlQueryModel* m_model;
+    ListModel* m_model;
     // True while the widget itself fills cells or moves the combo boxes.
     bool m_updating = false;
 };

@@ -4,6 +4,7 @@
 #include "DB.h"
 #include "FormSaver.h"
 #include "ListKind.h"
+#include "ListModel.h"
 #include "Morphology.h"
 #include "MorphologyAction.h"
 #include "MorphologyForm.h"
@@ -12,7 +13,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QSqlQueryModel>
 #include <QVBoxLayout>
 #include <memory>
 

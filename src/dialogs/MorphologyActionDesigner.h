@@ -4,12 +4,12 @@
 
 class QComboBox;
 class QPushButton;
-class QSqlQueryModel;
 
 namespace Tessora {
 
 class Category;
 class DB;
+class ListModel;
 class Morphology;
 class MorphologyAction;
 class MorphologyView;
@@ -58,7 +58,7 @@ private:
     DB* m_db;
     Category* m_category;
     MorphologyAction* m_action = nullptr;
-    QSqlQueryModel* m_model;
+    ListModel* m_model;
     QComboBox* m_comboBox;
     MorphologyView* m_view;
     QPushButton* m_editButton;

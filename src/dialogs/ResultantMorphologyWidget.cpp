@@ -5,6 +5,7 @@
 #include "Experiment.h"
 #include "FormSaver.h"
 #include "ListKind.h"
+#include "ListModel.h"
 #include "Morphology.h"
 #include "MorphologyForm.h"
 #include "MorphologyView.h"
@@ -15,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSqlQueryModel>
 #include <QVBoxLayout>
 #include <memory>
 

@@ -6,11 +6,11 @@
 
 class QLabel;
 class QPushButton;
-class QSqlQueryModel;
 
 namespace Tessora {
 
 class DB;
+class ListModel;
 class Morphology;
 class MorphologyView;
 class ResultantMorphology;
@@ -59,7 +59,7 @@ private:
 
     DB* m_db;
     ResultantMorphology* m_resultantMorphology;
-    QSqlQueryModel* m_model;
+    ListModel* m_model;
     ComboBoxNoWheel* m_morphologyBox;
     QLabel* m_frequencyLabel;
     DoubleSpinBoxNoWheel* m_frequencyBox;

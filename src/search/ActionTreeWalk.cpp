@@ -2,9 +2,7 @@
 
 #include "DB.h"
 
-#include <QSqlQuery>
 #include <algorithm>
-#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -27,23 +25,9 @@ const SingleInputTable SingleInputTables[] = {
     {ActionTreeWalk::Relocate, "RelocateAction"},
 };
 
-std::unique_ptr<QSqlQuery> run(const DB* db, const QString& sql)
-{
-    return std::unique_ptr<QSqlQuery>(db->exec(sql));
-}
-
-// The Id in a column, as toInt() reads it (NULL reads as 0). SQLite hands
-// integers over as 64-bit values: taken as such, they skip the general
-// conversion toInt() goes through, which costs more than reading the row.
-int idAt(const QSqlQuery& row, int column)
-{
-    const QVariant value = row.value(column);
-    return value.metaType().id() == QMetaType::LongLong ? int(value.toLongLong()) : value.toInt();
-}
-
 } // namespace
 
-ActionTreeWalk::ActionTreeWalk(const DB* db)
+ActionTreeWalk::ActionTreeWalk(const DB* db) : m_db(db)
 {
     if (db)
         read(db);
@@ -52,33 +36,38 @@ ActionTreeWalk::ActionTreeWalk(const DB* db)
 void ActionTreeWalk::read(const DB* db)
 {
     // NULL reads as 0, which no walk follows.
-    auto rows =
-        run(db, QStringLiteral(
-                    "SELECT Id, MorphologyAction, RemoveAction, CropAction, JoinAction, "
-                    "IrradiationAction, ReverseAction, RelocateAction FROM ManipulationAction"));
-    while (db->next(*rows)) {
-        References references;
-        for (int kind = 0; kind < KindCount; ++kind)
-            references[kind] = idAt(*rows, kind + 1);
-        m_actions.insert(idAt(*rows, 0), references);
-    }
-    rows = run(db, QStringLiteral("SELECT Id, Morphology FROM MorphologyAction"));
-    while (db->next(*rows))
-        m_selectedMorphology.insert(idAt(*rows, 0), idAt(*rows, 1));
-    for (const SingleInputTable& single : SingleInputTables) {
-        rows = run(db, QStringLiteral("SELECT Id, FromAction FROM ") + single.table);
-        while (db->next(*rows))
-            m_fromAction[single.kind].insert(idAt(*rows, 0), idAt(*rows, 1));
-    }
-    rows = run(db, QStringLiteral("SELECT Id, FromAction1, FromAction2 FROM JoinAction"));
-    while (db->next(*rows))
-        m_joinInputs.insert(idAt(*rows, 0), {idAt(*rows, 1), idAt(*rows, 2)});
-    rows = run(db, QStringLiteral("SELECT Id, RootAction FROM Manipulation ORDER BY Id"));
-    while (db->next(*rows))
-        m_manipulations.append({idAt(*rows, 0), idAt(*rows, 1)});
-    rows = run(db, QStringLiteral("SELECT Id FROM Morphology ORDER BY Id"));
-    while (db->next(*rows))
-        m_morphologies.append(idAt(*rows, 0));
+    db->readIds(QStringLiteral("SELECT Id, MorphologyAction, RemoveAction, CropAction, JoinAction, "
+                               "IrradiationAction, ReverseAction, RelocateAction FROM "
+                               "ManipulationAction"),
+                [this](const int* row) {
+                    References references;
+                    std::copy(row + 1, row + 1 + KindCount, references.begin());
+                    m_actions.insert(row[0], references);
+                });
+    db->readIds(QStringLiteral("SELECT Id, Morphology FROM MorphologyAction"),
+                [this](const int* row) { m_selectedMorphology.insert(row[0], row[1]); });
+    for (const SingleInputTable& single : SingleInputTables)
+        db->readIds(QStringLiteral("SELECT Id, FromAction FROM ") + single.table,
+                    [this, kind = single.kind](const int* row) {
+                        m_fromAction[kind].insert(row[0], row[1]);
+                    });
+    db->readIds(QStringLiteral("SELECT Id, FromAction1, FromAction2 FROM JoinAction"),
+                [this](const int* row) {
+                    m_joinInputs.insert(row[0], {row[1], row[2]});
+                });
+    db->readIds(QStringLiteral("SELECT Id, RootAction FROM Manipulation ORDER BY Id"),
+                [this](const int* row) {
+                    m_manipulations.append({row[0], row[1]});
+                });
+}
+
+QList<int> ActionTreeWalk::morphologies() const
+{
+    QList<int> ids;
+    if (m_db)
+        m_db->readIds(QStringLiteral("SELECT Id FROM Morphology ORDER BY Id"),
+                      [&ids](const int* row) { ids.append(row[0]); });
+    return ids;
 }
 
 ActionTreeWalk::UpLinks ActionTreeWalk::upLinks() const
@@ -259,7 +248,7 @@ ActionTreeWalk::usedInManipulations(const QHash<int, QString>& manipulations) co
         return stepUp(action, links, matchingRoots, manipulations);
     };
     const auto follow = [](int) { return true; };
-    for (const int morphology : m_morphologies) {
+    for (const int morphology : morphologies()) {
         Found found;
         for (const int selector : links.selectors.value(morphology))
             merge(found, this->walk(selector, walk, step, follow));

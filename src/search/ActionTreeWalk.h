@@ -87,6 +87,8 @@ private:
     };
 
     void read(const DB* db);
+    // Every morphology's Id, in Id order; only the walk up needs them.
+    QList<int> morphologies() const;
     UpLinks upLinks() const;
     // Walks from action through step() with an explicit stack; each action's
     // result is kept in walk.done, and an action met again on its own path
@@ -106,8 +108,8 @@ private:
     QHash<int, int> m_selectedMorphology;                // MorphologyAction -> Morphology
     std::array<QHash<int, int>, KindCount> m_fromAction; // kind row -> FromAction
     QHash<int, QPair<int, int>> m_joinInputs;            // JoinAction -> FromAction1, 2
-    QList<QPair<int, int>> m_manipulations;              // Id, RootAction, by Id
-    QList<int> m_morphologies;
+    const DB* m_db;
+    QList<QPair<int, int>> m_manipulations; // Id, RootAction, by Id
 };
 
 } // namespace Tessora

@@ -538,8 +538,7 @@ std::optional<SearchStatement> buildSearchStatement(int typeIndex, int fieldInde
                            clause.bindsText};
 }
 
-QSqlQueryModel* runSearchStatement(const DB* db, const SearchStatement& statement,
-                                   const QString& text)
+ListModel* runSearchStatement(const DB* db, const SearchStatement& statement, const QString& text)
 {
     return statement.bindsText ? db->queryModel(statement.text, boundText(text))
                                : db->queryModel(statement.text);

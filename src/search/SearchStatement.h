@@ -5,11 +5,10 @@
 #include <QStringList>
 #include <optional>
 
-class QSqlQueryModel;
-
 namespace Tessora {
 
 class DB;
+class ListModel;
 
 // An SQL statement of the search tab, or a piece of one, and whether it holds
 // the one placeholder to which the search text must be bound.
@@ -41,8 +40,7 @@ std::optional<SearchStatement> buildSearchStatement(int type, int field, int op,
 
 // Runs a statement of buildSearchStatement with the search text bound when it
 // holds the placeholder; a new, fully fetched model owned by the caller.
-QSqlQueryModel* runSearchStatement(const DB* db, const SearchStatement& statement,
-                                   const QString& text);
+ListModel* runSearchStatement(const DB* db, const SearchStatement& statement, const QString& text);
 
 // The labels of the search inputs in index order, untranslated (translation
 // context "Tessora::SearchWidget").

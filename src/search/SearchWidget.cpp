@@ -4,6 +4,7 @@
 #include "DataTableView.h"
 #include "DatabaseMessages.h"
 #include "ListKind.h"
+#include "ListModel.h"
 #include "NaturalSortProxyModel.h"
 #include "Prompt.h"
 #include "SearchResultOrder.h"
@@ -22,7 +23,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSqlError>
-#include <QSqlQueryModel>
 #include <QTimer>
 #include <QVBoxLayout>
 

@@ -9,12 +9,12 @@ class QKeyEvent;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QSqlQueryModel;
 
 namespace Tessora {
 
 class DataTableView;
 class DB;
+class ListModel;
 
 // The search tab: finds elements of one kind by a property of their own or of
 // related elements, offers follow-up searches from the found rows, and hands
@@ -28,7 +28,7 @@ public:
     ~SearchWidget() override;
 
     QString lastStatement() const { return m_lastStatement; }
-    QSqlQueryModel* resultModel() const { return m_resultModel; }
+    ListModel* resultModel() const { return m_resultModel; }
     DataTableView* resultView() const { return m_resultView; }
     // The context menu of the results of a type.
     QMenu* resultMenu(int typeIndex) const { return m_resultMenus.at(typeIndex); }
@@ -100,7 +100,7 @@ private:
     QPushButton* m_searchButton;
     DB* m_db;
     bool m_writable = true;
-    QSqlQueryModel* m_resultModel = nullptr;
+    ListModel* m_resultModel = nullptr;
     DataTableView* m_resultView;
     QString m_lastStatement;
     std::array<QMenu*, 6> m_resultMenus{};

@@ -2,6 +2,7 @@
 
 #include "DBElementData.h"
 #include "LibraryAddress.h"
+#include "ListModel.h"
 #include "PostgresDialect.h"
 
 #include <QFile>
@@ -10,22 +11,15 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QUuid>
 #include <memory>
+#include <sqlite3.h>
+#include <vector>
 
 namespace Tessora {
 
 namespace {
-
-// A model whose fetching may end in an error: the error is kept as the
-// model's own, which callers already ask for.
-class FetchedModel : public QSqlQueryModel
-{
-public:
-    using QSqlQueryModel::setLastError;
-};
 
 // SQLite's codes for a lock held by another connection (busy, locked), also
 // in their extended forms.
@@ -94,6 +88,57 @@ QString tableRead(const QString& sql, const QSqlError& error)
             return table;
     }
     return QString();
+}
+
+// What a failed read of sql could not read, for a message.
+QString readFailureText(const QString& sql, const QSqlError& error, bool server)
+{
+    if (server && isConnectionLost(error))
+        return QStringLiteral("the connection to the server was lost");
+    const QString table = tableRead(sql, error);
+    return table.isEmpty() ? QStringLiteral("the file could not be read")
+                           : QStringLiteral("table %1 could not be read").arg(table);
+}
+
+// The SQLite connection under Qt's driver; null on a server.
+sqlite3* sqliteHandle(const QSqlDatabase& connection)
+{
+    const QVariant handle = connection.driver() ? connection.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// A cell as QVariant::toInt() reads the value Qt's SQLite driver makes of it:
+// a 64-bit integer, a double, a byte array or a text (NULL is a null text).
+int idOf(sqlite3_stmt* statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return int(sqlite3_column_int64(statement, column));
+    case SQLITE_NULL:
+        return 0;
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(statement, column)).toInt();
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
+                                   sqlite3_column_bytes(statement, column)))
+            .toInt();
+    default:
+        return QVariant(QString(static_cast<const QChar*>(sqlite3_column_text16(statement, column)),
+                                sqlite3_column_bytes16(statement, column) / 2))
+            .toInt();
+    }
+}
+
+// The value in a column of the query's row as QVariant::toInt() reads it;
+// 64-bit integers without the general conversion.
+int idOf(const QSqlQuery& row, int column)
+{
+    const QVariant value = row.value(column);
+    if (value.metaType().id() == QMetaType::LongLong)
+        return int(value.toLongLong());
+    return value.isNull() ? 0 : value.toInt();
 }
 
 // A pooled cursor: prepared once; forward-only where the engine allows.
@@ -600,18 +645,9 @@ bool DB::runAlone(const QString& sql) const
 
 bool DB::noteRead(bool ok, const QSqlQuery& query, const QString& sql) const
 {
-    if (ok)
-        return true;
-    if (m_readFailure.isEmpty() && isServer() && isConnectionLost(query.lastError())) {
-        m_readFailure = QStringLiteral("the connection to the server was lost");
-        return false;
-    }
-    if (m_readFailure.isEmpty()) {
-        const QString table = tableRead(sql, query.lastError());
-        m_readFailure = table.isEmpty() ? QStringLiteral("the file could not be read")
-                                        : QStringLiteral("table %1 could not be read").arg(table);
-    }
-    return false;
+    if (!ok && m_readFailure.isEmpty())
+        m_readFailure = readFailureText(sql, query.lastError(), isServer());
+    return ok;
 }
 
 bool DB::next(QSqlQuery& query) const
@@ -623,6 +659,53 @@ bool DB::next(QSqlQuery& query) const
         m_lockMet = isLock(query.lastError());
         noteRead(false, query, query.lastQuery());
     }
+    return false;
+}
+
+bool DB::readIds(const QString& sql, const std::function<void(const int* row)>& take) const
+{
+    sqlite3* handle = isServer() ? nullptr : sqliteHandle(m_connection);
+    if (!handle) {
+        const std::unique_ptr<QSqlQuery> query(exec(sql));
+        if (!query->isActive())
+            return false;
+        std::vector<int> row(size_t(query->record().count()));
+        while (next(*query)) {
+            for (size_t column = 0; column < row.size(); ++column)
+                row[column] = idOf(*query, int(column));
+            take(row.data());
+        }
+        return !query->lastError().isValid();
+    }
+
+    if (m_trace)
+        m_trace->append(sql);
+    if (m_recorder)
+        m_recorder->append({sql, {}});
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray text = sql.toUtf8();
+    int status =
+        sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &statement, nullptr);
+    if (status == SQLITE_OK) {
+        std::vector<int> row(size_t(sqlite3_column_count(statement)));
+        while ((status = sqlite3_step(statement)) == SQLITE_ROW) {
+            for (size_t column = 0; column < row.size(); ++column)
+                row[column] = idOf(statement, int(column));
+            take(row.data());
+        }
+    }
+    const QSqlError error =
+        status == SQLITE_DONE
+            ? QSqlError()
+            : QSqlError(QStringLiteral("Unable to read rows"),
+                        QString::fromUtf8(sqlite3_errmsg(handle)), QSqlError::StatementError,
+                        QString::number(sqlite3_extended_errcode(handle)));
+    sqlite3_finalize(statement);
+    if (!error.isValid())
+        return true;
+    m_lockMet = isLock(error);
+    if (m_readFailure.isEmpty())
+        m_readFailure = readFailureText(sql, error, false);
     return false;
 }
 
@@ -832,38 +915,36 @@ bool DB::exists(const QString& table, const QString& column1, const QVariant& va
     return runPrepared(query, sql, bound) && query.next() && query.value(0).toInt() > 0;
 }
 
-QSqlQueryModel* DB::queryModel(const QString& sql) const
+ListModel* DB::queryModel(const QString& sql) const
 {
     return queryModel(sql, QVariantList{});
 }
 
-QSqlQueryModel* DB::queryModel(const QString& sql, const QVariant& value) const
+ListModel* DB::queryModel(const QString& sql, const QVariant& value) const
 {
     return queryModel(sql, QVariantList{value});
 }
 
-QSqlQueryModel* DB::queryModel(const QString& sql, const QVariantList& values) const
+ListModel* DB::queryModel(const QString& sql, const QVariantList& values) const
 {
-    auto* model = new FetchedModel;
-    QSqlQuery query(m_connection);
-    noteRead(runPrepared(query, sql, values), query, sql);
-    model->setQuery(std::move(query));
-    fetchAll(model);
+    auto* model = new ListModel;
+    model->setStatement(sql, values);
+    refreshModel(model);
     return model;
 }
 
-QSqlQueryModel* DB::tableModel(const QString& table) const
+ListModel* DB::tableModel(const QString& table) const
 {
     return queryModel(QStringLiteral("SELECT * FROM ") + table);
 }
 
-QSqlQueryModel* DB::tableModel(const QString& table, const QString& orderBy) const
+ListModel* DB::tableModel(const QString& table, const QString& orderBy) const
 {
     return queryModel(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY ") +
                       orderBy);
 }
 
-QSqlQueryModel* DB::tableModelWhere(const QString& table, const QString& column, int value) const
+ListModel* DB::tableModelWhere(const QString& table, const QString& column, int value) const
 {
     return queryModel(
         QStringLiteral("SELECT * FROM %1 WHERE %1.%2 = %3").arg(table, column).arg(value));
@@ -884,23 +965,43 @@ QString DB::joinedSelect(const QString& table, const Joins& joins)
     return sql;
 }
 
-QSqlQueryModel* DB::joinedTableModel(const QString& table, const Joins& joins) const
+ListModel* DB::joinedTableModel(const QString& table, const Joins& joins) const
 {
     return queryModel(joinedSelect(table, joins));
 }
 
-void DB::refreshModel(QSqlQueryModel* model) const
+void DB::refreshModel(ListModel* model) const
 {
-    const QSqlQuery& last = model->query();
-    const QString sql = last.lastQuery();
-    const QVariantList values = last.boundValues();
     QSqlQuery query(m_connection);
-    noteRead(runPrepared(query, sql, values), query, sql);
-    model->setQuery(std::move(query));
-    fetchAll(model);
-    // The rows of a failed fetch are not the table's: show none.
-    if (model->lastError().isValid())
-        model->clear();
+    // On a file one pass from the first row to the last, so that the driver
+    // keeps no copy of the rows besides the model's; a server's driver would
+    // hand a forward-only query over row by row, and its whole result in one
+    // piece is quicker. A statement without values is sent as it is: on a
+    // server, preparing it would cost two more round trips.
+    query.setForwardOnly(!isServer());
+    const QString sql = model->statement();
+    const QVariantList values = model->boundValues();
+    const bool ran = values.isEmpty() ? run(query, sql) : runPrepared(query, sql, values);
+    if (!noteRead(ran, query, sql)) {
+        model->setFailed(query.lastError());
+        return;
+    }
+    const QSqlRecord record = query.record();
+    const int columnCount = record.count();
+    QStringList columns;
+    for (int column = 0; column < columnCount; ++column)
+        columns.append(record.fieldName(column));
+    QList<QVariant> cells;
+    while (next(query))
+        for (int column = 0; column < columnCount; ++column)
+            cells.append(query.value(column));
+    // A step that fails ends the rows like the last one does; only the
+    // query's error tells them apart. The rows of a failed read are not the
+    // table's: the model shows none.
+    if (query.lastError().isValid())
+        model->setFailed(query.lastError());
+    else
+        model->setRows(columns, std::move(cells));
 }
 
 int DB::idAtRow(const QAbstractItemModel* model, int row)
@@ -917,19 +1018,6 @@ int DB::rowOfId(const QAbstractItemModel* model, int id)
             return row;
     }
     return -1;
-}
-
-void DB::fetchAll(QSqlQueryModel* model)
-{
-    while (model->canFetchMore())
-        model->fetchMore();
-    // A step that fails ends the fetching like the last row does; only the
-    // query's error tells them apart.
-    const QSqlError error = model->query().lastError();
-    if (error.isValid() && !model->lastError().isValid()) {
-        if (auto* fetched = dynamic_cast<FetchedModel*>(model))
-            fetched->setLastError(error);
-    }
 }
 
 } // namespace Tessora

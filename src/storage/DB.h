@@ -11,14 +11,13 @@
 #include <functional>
 
 class QSqlQuery;
-class QSqlQueryModel;
 class QAbstractItemModel;
 
 namespace Tessora {
 
 class DBElement;
 class DBElementData;
-
+class ListModel;
 // One connection to one library: an SQLite file, or a database on a
 // PostgreSQL server named by its address (see LibraryAddress). Callers write
 // SQLite's SQL; on a server each statement is translated (PostgresDialect).
@@ -136,6 +135,14 @@ public:
     // program holds on the file.
     bool lastFailureWasLock() const { return m_lockMet; }
 
+    // Reads every row of sql, whose columns all hold Ids, each value as
+    // QVariant::toInt() reads it (NULL as 0), and hands each row's values to
+    // take. On a file the rows come straight from SQLite, without a variant
+    // per cell: the searches that walk action trees read whole tables of
+    // references. False, noted as a failed read, when the statement fails or
+    // its rows cannot all be read.
+    bool readIds(const QString& sql, const std::function<void(const int* row)>& take) const;
+
     // Each returns a new, executed query owned by the caller.
     QSqlQuery* newQuery() const;
     QSqlQuery* exec(const QString& sql) const;
@@ -199,19 +206,20 @@ public:
     };
 
     // Each returns a new, fully fetched model with no parent, owned by the caller.
-    QSqlQueryModel* queryModel(const QString& sql) const;
-    QSqlQueryModel* queryModel(const QString& sql, const QVariant& value) const;
-    QSqlQueryModel* queryModel(const QString& sql, const QVariantList& values) const;
-    QSqlQueryModel* tableModel(const QString& table) const;
-    QSqlQueryModel* tableModel(const QString& table, const QString& orderBy) const;
-    QSqlQueryModel* tableModelWhere(const QString& table, const QString& column, int value) const;
-    QSqlQueryModel* joinedTableModel(const QString& table, const Joins& joins) const;
-    void refreshModel(QSqlQueryModel* model) const;
+    ListModel* queryModel(const QString& sql) const;
+    ListModel* queryModel(const QString& sql, const QVariant& value) const;
+    ListModel* queryModel(const QString& sql, const QVariantList& values) const;
+    ListModel* tableModel(const QString& table) const;
+    ListModel* tableModel(const QString& table, const QString& orderBy) const;
+    ListModel* tableModelWhere(const QString& table, const QString& column, int value) const;
+    ListModel* joinedTableModel(const QString& table, const Joins& joins) const;
+    // Runs the model's statement again and reads all of its rows; a model
+    // whose rows cannot be read holds none (see ListModel::lastError).
+    void refreshModel(ListModel* model) const;
 
     static QString joinedSelect(const QString& table, const Joins& joins);
     static int idAtRow(const QAbstractItemModel* model, int row);
     static int rowOfId(const QAbstractItemModel* model, int id);
-    static void fetchAll(QSqlQueryModel* model);
 
     // Every statement text sent to SQLite is appended to the sink while one is
     // set; tests use it to see exactly which transaction statements ran.

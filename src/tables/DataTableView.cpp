@@ -24,6 +24,27 @@ namespace Tessora {
 namespace {
 // Rows looked at when sizing columns to their contents.
 constexpr int SizingSample = 200;
+
+// Whether text reads as a number (as QString::toDouble reads it). Most texts
+// of a list are names, which the first character they do not skip already
+// tells apart, without the full conversion.
+bool isNumber(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.isSpace())
+            continue;
+        const char16_t first = c.unicode();
+        const bool mayStartNumber = (first >= u'0' && first <= u'9') || first == u'+' ||
+                                    first == u'-' || first == u'.' || first == u'i' ||
+                                    first == u'I' || first == u'n' || first == u'N';
+        if (!mayStartNumber)
+            return false;
+        break;
+    }
+    bool number = false;
+    text.toDouble(&number);
+    return number;
+}
 } // namespace
 
 DataTableView::DataTableView(QWidget* parent)
@@ -47,7 +68,10 @@ DataTableView::DataTableView(QWidget* parent)
 void DataTableView::setListModel(QAbstractItemModel* model, int sortColumn, Qt::SortOrder order,
                                  int groupColumn)
 {
-    m_proxy->setSourceModel(model);
+    // The proxy follows its source's resets by itself; attaching the same
+    // model again would only connect to all of its signals anew.
+    if (m_proxy->sourceModel() != model)
+        m_proxy->setSourceModel(model);
     if (!model)
         return;
     fetchAllRows();
@@ -153,9 +177,7 @@ void DataTableView::fitNumberColumns()
             const QString text = m_proxy->index(row, column).data().toString();
             if (text.isEmpty())
                 continue;
-            bool isNumber = false;
-            text.toDouble(&isNumber);
-            (isNumber ? numbers : texts) = true;
+            (isNumber(text) ? numbers : texts) = true;
         }
         if (numbers && !texts)
             fitColumnTo(column, sample);

@@ -1,6 +1,7 @@
 #include "ListKind.h"
 
 #include "Experiment.h"
+#include "ListModel.h"
 #include "Manipulation.h"
 #include "Morphology.h"
 #include "NaturalSortProxyModel.h"
@@ -10,7 +11,6 @@
 #include "Treatment.h"
 
 #include <QSqlError>
-#include <QSqlQueryModel>
 
 #define LIST_TEXT(text) QT_TRANSLATE_NOOP("Tessora::ElementListWidget", text)
 
@@ -264,9 +264,9 @@ QString ListKind::statement() const
     return statement.replace(0, QStringLiteral("SELECT %1.*").arg(name).size(), select);
 }
 
-QSqlQueryModel* ListKind::createModel(DB* db) const
+ListModel* ListKind::createModel(DB* db) const
 {
-    QSqlQueryModel* model = db->queryModel(statement());
+    ListModel* model = db->queryModel(statement());
     if (model->lastError().isValid()) {
         delete model;
         return nullptr;

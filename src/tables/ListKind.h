@@ -6,11 +6,10 @@
 #include <QString>
 #include <memory>
 
-class QSqlQueryModel;
-
 namespace Tessora {
 
 class DBElement;
+class ListModel;
 class NaturalSortProxyModel;
 
 // What differs between the six element lists: the statement, which columns
@@ -105,7 +104,7 @@ struct ListKind
 
     // A new, fully fetched model of the list, owned by the caller; null when
     // the statement fails (the file is not a sound library).
-    QSqlQueryModel* createModel(DB* db) const;
+    ListModel* createModel(DB* db) const;
     // The list statement: the plain table, or the table joined with the names
     // it refers to.
     QString statement() const;

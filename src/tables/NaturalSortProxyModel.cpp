@@ -1,5 +1,7 @@
 #include "NaturalSortProxyModel.h"
 
+#include "ListModel.h"
+
 #include <QVarLengthArray>
 #include <algorithm>
 #include <bit>
@@ -146,8 +148,8 @@ int compareCodes(const Code* a, size_t aSize, const Code* b, size_t bSize)
 
 } // namespace
 
-// Keys by source column and row, each built the first time its row is
-// compared and kept until the row changes.
+// Keys by source column and row, each built the first time a sort needs it
+// and kept until the row changes.
 struct NaturalSortProxyModel::KeyCache
 {
     struct Row
@@ -168,6 +170,18 @@ struct NaturalSortProxyModel::KeyCache
 
     std::vector<Column> columns;
 
+    // Every row's place in the order of one column (rows of equal key in the
+    // order of a second one), ties sharing a place. A sort compares rows some
+    // n log n times; comparing two places is far cheaper than two keys.
+    struct Ranking
+    {
+        int column = -1;
+        int within = -1;
+        bool valid = false;
+        std::vector<quint32> ranks;
+    };
+    Ranking ranking;
+
     Column& column(const QAbstractItemModel* model, const QModelIndex& parent, int index, int row)
     {
         if (size_t(index) >= columns.size())
@@ -181,16 +195,27 @@ struct NaturalSortProxyModel::KeyCache
         return column;
     }
 
-    static const Row& build(Column& column, const QAbstractItemModel* model,
-                            const QModelIndex& parent, int index, int rowIndex)
+    // The rows of a list model, read without going through an index.
+    const ListModel* rows = nullptr;
+
+    // The display text of a cell (a NULL value is the empty text).
+    QString text(const QAbstractItemModel* model, const QModelIndex& parent, int column,
+                 int row) const
+    {
+        if (rows)
+            return rows->value(row, column).toString();
+        return model->index(row, column, parent).data(Qt::DisplayRole).toString();
+    }
+
+    const Row& build(Column& column, const QAbstractItemModel* model, const QModelIndex& parent,
+                     int index, int rowIndex)
     {
         Row& row = column.rows[size_t(rowIndex)];
         if (!row.built) {
             if (column.stale > column.codes.size() / 2 + 4096)
                 compact(column);
             row.offset = quint32(column.codes.size());
-            appendKey(model->index(rowIndex, index, parent).data(Qt::DisplayRole).toString(),
-                      Qt::CaseInsensitive, &column.codes);
+            appendKey(text(model, parent, index, rowIndex), Qt::CaseInsensitive, &column.codes);
             row.length = quint32(column.codes.size() - row.offset);
             row.built = true;
         }
@@ -212,20 +237,58 @@ struct NaturalSortProxyModel::KeyCache
         column.stale = 0;
     }
 
-    // Negative, 0 or positive as the key of leftRow in column sorts before,
-    // with or after that of rightRow.
-    int compare(const QAbstractItemModel* model, const QModelIndex& parent, int index, int leftRow,
-                int rightRow)
+    // The places of the rows by column, then by within
+    // (none when negative); built when first asked for and kept until the
+    // rows change.
+    const std::vector<quint32>& ranks(const QAbstractItemModel* model, const QModelIndex& parent,
+                                      int index, int within)
     {
-        Column& column = this->column(model, parent, index, std::max(leftRow, rightRow));
-        const Row& left = build(column, model, parent, index, leftRow);
-        const Row& right = build(column, model, parent, index, rightRow);
+        if (ranking.valid && ranking.column == index && ranking.within == within)
+            return ranking.ranks;
+        const int rows = model->rowCount(parent);
+        Column* byColumn = rows > 0 ? &column(model, parent, index, rows - 1) : nullptr;
+        // The within column may grow the columns and so move the first one.
+        Column* byWithin =
+            rows > 0 && within >= 0 ? &column(model, parent, within, rows - 1) : nullptr;
+        if (byWithin)
+            byColumn = &columns[size_t(index)];
+        std::vector<int> order(size_t(std::max(rows, 0)));
+        for (int row = 0; row < rows; ++row) {
+            build(*byColumn, model, parent, index, row);
+            if (byWithin)
+                build(*byWithin, model, parent, within, row);
+            order[size_t(row)] = row;
+        }
+        const auto compareRows = [&](int left, int right) {
+            const int first = compareBuilt(*byColumn, left, right);
+            return first != 0 || !byWithin ? first : compareBuilt(*byWithin, left, right);
+        };
+        std::sort(order.begin(), order.end(),
+                  [&](int left, int right) { return compareRows(left, right) < 0; });
+        ranking.ranks.assign(size_t(std::max(rows, 0)), 0);
+        quint32 rank = 0;
+        for (size_t place = 1; place < order.size(); ++place) {
+            if (compareRows(order[place - 1], order[place]) != 0)
+                ++rank;
+            ranking.ranks[size_t(order[place])] = rank;
+        }
+        ranking.column = index;
+        ranking.within = within;
+        ranking.valid = true;
+        return ranking.ranks;
+    }
+
+    static int compareBuilt(const Column& column, int leftRow, int rightRow)
+    {
+        const Row& left = column.rows[size_t(leftRow)];
+        const Row& right = column.rows[size_t(rightRow)];
         return compareCodes(column.codes.data() + left.offset, left.length,
                             column.codes.data() + right.offset, right.length);
     }
 
     void insertRows(int first, int last)
     {
+        ranking.valid = false;
         for (Column& column : columns)
             if (size_t(first) <= column.rows.size())
                 column.rows.insert(column.rows.begin() + first, size_t(last - first + 1), Row());
@@ -233,6 +296,7 @@ struct NaturalSortProxyModel::KeyCache
 
     void removeRows(int first, int last)
     {
+        ranking.valid = false;
         for (Column& column : columns) {
             const size_t end = std::min(size_t(last) + 1, column.rows.size());
             if (size_t(first) >= end)
@@ -247,6 +311,7 @@ struct NaturalSortProxyModel::KeyCache
 
     void markChanged(int firstRow, int lastRow, int firstColumn, int lastColumn)
     {
+        ranking.valid = false;
         const size_t lastCached = std::min(size_t(std::max(lastColumn, 0)) + 1, columns.size());
         for (size_t index = size_t(std::max(firstColumn, 0)); index < lastCached; ++index) {
             Column& column = columns[index];
@@ -284,6 +349,7 @@ void NaturalSortProxyModel::setSourceModel(QAbstractItemModel* model)
         disconnect(connection);
     m_sourceConnections.clear();
     dropKeys();
+    m_keys->rows = qobject_cast<const ListModel*>(model);
     // Connected before the base class connects its own handlers, so that the
     // keys are up to date by the time it re-sorts.
     if (model) {
@@ -316,6 +382,7 @@ void NaturalSortProxyModel::setSourceModel(QAbstractItemModel* model)
 void NaturalSortProxyModel::dropKeys()
 {
     m_keys->columns.clear();
+    m_keys->ranking.valid = false;
 }
 
 QVariant NaturalSortProxyModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -347,10 +414,10 @@ bool NaturalSortProxyModel::lessThan(const QModelIndex& left, const QModelIndex&
 {
     const QAbstractItemModel* model = left.model();
     const QModelIndex parent = left.parent();
-    const int order = m_keys->compare(model, parent, left.column(), left.row(), right.row());
-    if (order != 0 || m_withinColumn < 0 || left.column() == m_withinColumn)
-        return order < 0;
-    return m_keys->compare(model, parent, m_withinColumn, left.row(), right.row()) < 0;
+    const int column = left.column();
+    const int within = m_withinColumn >= 0 && m_withinColumn != column ? m_withinColumn : -1;
+    const std::vector<quint32>& ranks = m_keys->ranks(model, parent, column, within);
+    return ranks[size_t(left.row())] < ranks[size_t(right.row())];
 }
 
 } // namespace Tessora

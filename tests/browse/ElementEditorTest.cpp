@@ -10,6 +10,7 @@
 #include "Joint.h"
 #include "LinkType.h"
 #include "ListFixture.h"
+#include "ListModel.h"
 #include "MGJoint.h"
 #include "Manipulation.h"
 #include "ManipulationForm.h"
@@ -44,7 +45,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QTableWidget>
 #include <QToolButton>
 #include <memory>

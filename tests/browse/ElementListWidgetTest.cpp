@@ -3,6 +3,7 @@
 #include "DataTableView.h"
 #include "ExperimentsWidget.h"
 #include "ListFixture.h"
+#include "ListModel.h"
 #include "ManipulationsWidget.h"
 #include "MorphologiesWidget.h"
 #include "NaturalSortProxyModel.h"
@@ -22,7 +23,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -89,7 +89,7 @@ void selectShown(ElementListWidget& tab, const QStringList& names)
 
 int rowCount(DB& db, const QString& table, int id)
 {
-    const std::unique_ptr<QSqlQueryModel> model(
+    const std::unique_ptr<ListModel> model(
         db.queryModel(QStringLiteral("SELECT Id FROM %1 WHERE Id = ?").arg(table), id));
     return model->rowCount();
 }
@@ -189,7 +189,7 @@ private slots:
 
         // A second load re-runs the statement on the same model and keeps the
         // columns, their order and the row order rules.
-        QSqlQueryModel* model = tab->listModel();
+        ListModel* model = tab->listModel();
         tab->refreshList(0);
         QCOMPARE(tab->listModel(), model);
         QCOMPARE(visibleHeaders(tab->view()), headers);

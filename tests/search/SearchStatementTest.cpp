@@ -1,6 +1,7 @@
 #include "SearchStatement.h"
 
 #include "DB.h"
+#include "ListModel.h"
 #include "NaturalSortProxyModel.h"
 #include "RowWriter.h"
 #include "SearchFixture.h"
@@ -11,7 +12,6 @@
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <memory>
 
 using namespace Tessora;
@@ -29,7 +29,7 @@ struct Shown
 
 Shown show(const DB& db, const SearchStatement& statement, const QString& text)
 {
-    std::unique_ptr<QSqlQueryModel> model(runSearchStatement(&db, statement, text));
+    std::unique_ptr<ListModel> model(runSearchStatement(&db, statement, text));
     NaturalSortProxyModel proxy;
     proxy.setSourceModel(model.get());
     sortSearchResult(&proxy, Qt::AscendingOrder);
@@ -757,9 +757,9 @@ void SearchStatementTest::searchTextNeverBecomesSql()
                 const auto built = buildSearchStatement(type, field, op, hostile, &db);
                 QVERIFY(built);
                 QVERIFY(!built->text.contains(QLatin1String("DELETE")));
-                std::unique_ptr<QSqlQueryModel> model(built->bindsText
-                                                          ? db.queryModel(built->text, hostile)
-                                                          : db.queryModel(built->text));
+                std::unique_ptr<ListModel> model(built->bindsText
+                                                     ? db.queryModel(built->text, hostile)
+                                                     : db.queryModel(built->text));
                 QVERIFY2(!model->lastError().isValid(), qPrintable(built->text));
             }
     QCOMPARE(db.count(QStringLiteral("Species")), species);

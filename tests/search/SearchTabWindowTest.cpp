@@ -2,6 +2,7 @@
 #include "DataTableView.h"
 #include "ElementListWidget.h"
 #include "FileCommands.h"
+#include "ListModel.h"
 #include "MainWindow.h"
 #include "ScriptedPrompt.h"
 #include "SearchFixture.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QSqlQueryModel>
 #include <QTabBar>
 #include <QTabWidget>
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include "DB.h"
 #include "DataTableView.h"
+#include "ListModel.h"
 #include "NaturalSortProxyModel.h"
 #include "ScriptedPrompt.h"
 #include "SearchFixture.h"
@@ -15,7 +16,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <memory>
 
 using namespace Tessora;

@@ -1,14 +1,15 @@
 #include "DB.h"
 
+#include "ListModel.h"
 #include "Schema.h"
 #include "TestSupport.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QStandardPaths>
 #include <memory>
 
@@ -116,6 +117,10 @@ private Q_SLOTS:
     // Models
     void modelUtilities();
     void refreshModel();
+    void modelKeepsTheDriversValues();
+    void unreadableModelShowsNoRows();
+    void readIdsReadsValuesAsToIntDoes();
+    void readIdsNotesAFailedRead();
 };
 
 // ---------------------------------------------------------------------------
@@ -882,7 +887,7 @@ void DBTest::selectTexts()
     db.setTrace(&trace);
     int count = 0;
     QSqlQuery* query = nullptr;
-    QSqlQueryModel* model = nullptr;
+    ListModel* model = nullptr;
     if (which == "all")
         query = db.selectAll("Category");
     else if (which == "allOrdered")
@@ -970,8 +975,7 @@ void DBTest::joinedSelect()
     QCOMPARE(db.open(Test::createLibrary(dir)), int(DB::Opened));
     QVERIFY(run(db, "INSERT INTO Morphology VALUES (1, 2, 'Wild Type')"));
     QVERIFY(run(db, "INSERT INTO Morphology VALUES (2, 1, 'Wild Type')"));
-    std::unique_ptr<QSqlQueryModel> model(
-        db.joinedTableModel("Morphology", {{"Category", "Name"}}));
+    std::unique_ptr<ListModel> model(db.joinedTableModel("Morphology", {{"Category", "Name"}}));
     QCOMPARE(model->rowCount(), 2);
     QCOMPARE(model->columnCount(), 4);
     QCOMPARE(model->headerData(3, Qt::Horizontal).toString(), QString("Category"));
@@ -1009,7 +1013,7 @@ void DBTest::modelUtilities()
     QTemporaryDir dir;
     DB db;
     QCOMPARE(db.open(Test::createLibrary(dir)), int(DB::Opened));
-    std::unique_ptr<QSqlQueryModel> model(db.queryModel("SELECT * FROM LinkType WHERE Id > ?", 20));
+    std::unique_ptr<ListModel> model(db.queryModel("SELECT * FROM LinkType WHERE Id > ?", 20));
     QCOMPARE(model->rowCount(), 23);
     QCOMPARE(DB::idAtRow(model.get(), 0), 21);
     QCOMPARE(DB::rowOfId(model.get(), 27), 4);
@@ -1019,9 +1023,9 @@ void DBTest::modelUtilities()
     // Fully fetched, also beyond the driver's first batch.
     for (int i = 0; i < 600; ++i)
         QVERIFY(db.insert("Treatment", {{"Name", QString("T%1").arg(i)}}) > 0);
-    std::unique_ptr<QSqlQueryModel> big(db.tableModel("Treatment"));
+    std::unique_ptr<ListModel> big(db.tableModel("Treatment"));
     QCOMPARE(big->rowCount(), 600);
-    QVERIFY(!big->canFetchMore());
+    QVERIFY(!big->canFetchMore(QModelIndex()));
     QCOMPARE(DB::rowOfId(big.get(), 600), 599);
 }
 
@@ -1030,7 +1034,7 @@ void DBTest::refreshModel()
     QTemporaryDir dir;
     DB db;
     QCOMPARE(db.open(Test::createLibrary(dir)), int(DB::Opened));
-    std::unique_ptr<QSqlQueryModel> model(
+    std::unique_ptr<ListModel> model(
         db.queryModel("SELECT * FROM Treatment WHERE Name <> ?", QVariant("Cold")));
     QCOMPARE(model->rowCount(), 0);
     QVERIFY(db.insert("Treatment", {{"Name", "Heat"}}) > 0);
@@ -1038,6 +1042,94 @@ void DBTest::refreshModel()
     db.refreshModel(model.get());
     QCOMPARE(model->rowCount(), 1);
     QCOMPARE(model->index(0, 1).data().toString(), QString("Heat"));
+}
+
+void DBTest::modelKeepsTheDriversValues()
+{
+    QTemporaryDir dir;
+    DB db;
+    QCOMPARE(db.open(Test::createLibrary(dir)), int(DB::Opened));
+    std::unique_ptr<ListModel> model(
+        db.queryModel("SELECT 7 AS Id, 'Limb 2' AS Name, NULL AS Note, 2.5 AS Weight"));
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(model->columnCount(), 4);
+    QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QString("Name"));
+    const QVariant id = model->index(0, 0).data();
+    QCOMPARE(id.metaType().id(), int(QMetaType::LongLong));
+    QCOMPARE(id.toInt(), 7);
+    QCOMPARE(model->index(0, 1).data(Qt::EditRole).toString(), QString("Limb 2"));
+    QVERIFY(model->index(0, 2).data().isNull());
+    QCOMPARE(model->index(0, 3).data().toDouble(), 2.5);
+    // Only the values themselves: no fonts, colours or check boxes of the cells.
+    QVERIFY(!model->index(0, 1).data(Qt::ToolTipRole).isValid());
+    QVERIFY(!model->index(0, 1).data(Qt::CheckStateRole).isValid());
+    QCOMPARE(model->flags(model->index(0, 1)),
+             Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren);
+}
+
+void DBTest::unreadableModelShowsNoRows()
+{
+    QTemporaryDir dir;
+    DB db;
+    QCOMPARE(db.open(Test::createLibrary(dir)), int(DB::Opened));
+    std::unique_ptr<QSqlQuery>(db.exec("CREATE TABLE Extra (Id INTEGER PRIMARY KEY, Name TEXT)"));
+    QVERIFY(db.insert("Extra", {{"Name", "One"}}) > 0);
+    std::unique_ptr<ListModel> model(db.tableModel("Extra"));
+    QCOMPARE(model->rowCount(), 1);
+    QVERIFY(!model->lastError().isValid());
+
+    std::unique_ptr<QSqlQuery>(db.exec("DROP TABLE Extra"));
+    db.clearReadFailure();
+    QSignalSpy reset(model.get(), &QAbstractItemModel::modelReset);
+    db.refreshModel(model.get());
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(model->rowCount(), 0);
+    QVERIFY(model->lastError().isValid());
+    QVERIFY(db.readFailed());
+
+    std::unique_ptr<ListModel> never(db.tableModel("Extra"));
+    QCOMPARE(never->rowCount(), 0);
+    QCOMPARE(never->columnCount(), 0);
+    QVERIFY(never->lastError().isValid());
+}
+
+void DBTest::readIdsReadsValuesAsToIntDoes()
+{
+    QTemporaryDir dir;
+    DB db;
+    QCOMPARE(db.open(Test::createLibrary(dir)), int(DB::Opened));
+    // Columns without a type keep what a damaged or foreign file holds.
+    Query(db.exec("CREATE TABLE Refs (A, B)"));
+    Query(db.exec("INSERT INTO Refs VALUES (1, NULL), (2, '12'), (3, 'abc'), (4, 3.7), "
+                  "(5, x'3132'), (4294967301, -7), (7, ''), (8, ' 9')"));
+    const QString sql = "SELECT A, B FROM Refs ORDER BY rowid";
+    QList<QList<int>> read;
+    QVERIFY(db.readIds(sql, [&read](const int* row) { read.append({row[0], row[1]}); }));
+    // As the driver's values read with toInt(); 64-bit Ids keep their low bits.
+    QList<QList<int>> expected;
+    Query query(db.exec(sql));
+    while (query->next())
+        expected.append({int(query->value(0).toLongLong()), query->value(1).toInt()});
+    QCOMPARE(read, expected);
+    QCOMPARE(read.at(0), (QList<int>{1, 0}));
+    QCOMPARE(read.at(1), (QList<int>{2, 12}));
+    QCOMPARE(read.at(2), (QList<int>{3, 0}));
+    QCOMPARE(read.at(5), (QList<int>{5, -7}));
+    QCOMPARE(read.at(6), (QList<int>{7, 0}));
+}
+
+void DBTest::readIdsNotesAFailedRead()
+{
+    QTemporaryDir dir;
+    DB db;
+    QCOMPARE(db.open(Test::createLibrary(dir)), int(DB::Opened));
+    int rows = 0;
+    QVERIFY(db.readIds("SELECT Id FROM Treatment", [&rows](const int*) { ++rows; }));
+    QVERIFY(!db.readFailed());
+    QVERIFY(!db.readIds("SELECT Id FROM Missing", [&rows](const int*) { ++rows; }));
+    QVERIFY(db.readFailed());
+    QCOMPARE(db.readFailure(), QString("table Missing could not be read"));
+    QCOMPARE(rows, db.count("Treatment"));
 }
 
 TESSORA_TEST_MAIN(DBTest)

@@ -1,6 +1,7 @@
 #include "DB.h"
 #include "LibraryAddress.h"
 #include "ListFixture.h"
+#include "ListModel.h"
 #include "Schema.h"
 #include "SearchFixture.h"
 #include "SearchStatement.h"
@@ -10,7 +11,6 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <memory>
 
 using namespace Tessora;
@@ -262,7 +262,7 @@ void EngineTest::searchesFindTheSameRows()
                         buildSearchStatement(type, field, op, text, &db);
                     if (!statement)
                         continue;
-                    const std::unique_ptr<QSqlQueryModel> model(
+                    const std::unique_ptr<ListModel> model(
                         runSearchStatement(&db, *statement, text));
                     QVERIFY2(!model->lastError().isValid(), qPrintable(statement->text));
                     QStringList rows;

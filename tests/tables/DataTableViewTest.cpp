@@ -1,12 +1,12 @@
 #include "DataTableView.h"
 
 #include "DB.h"
+#include "ListModel.h"
 #include "NaturalSortProxyModel.h"
 #include "TestSupport.h"
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QSqlQueryModel>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <memory>
@@ -180,7 +180,7 @@ private slots:
                       {{QStringLiteral("Name"), QStringLiteral("T%1").arg(i)}});
         db.commitTransaction();
 
-        std::unique_ptr<QSqlQueryModel> model(db.tableModel(QStringLiteral("Treatment")));
+        std::unique_ptr<ListModel> model(db.tableModel(QStringLiteral("Treatment")));
         DataTableView view;
         view.setListModel(model.get(), 1, Qt::AscendingOrder);
         QCOMPARE(view.model()->rowCount(), 1000);

@@ -11,6 +11,7 @@
 #include "ImportBench.h"
 #include "LibraryGenerator.h"
 #include "ListKind.h"
+#include "ListModel.h"
 #include "Manipulation.h"
 #include "Morphology.h"
 #include "NaturalSortProxyModel.h"
@@ -35,7 +36,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -214,9 +214,9 @@ void BenchRun::searchFigures()
                     buildSearchStatement(type, field, op, text, m_db);
                 if (!statement)
                     return;
-                std::unique_ptr<QSqlQueryModel> model(statement->bindsText
-                                                          ? m_db->queryModel(statement->text, text)
-                                                          : m_db->queryModel(statement->text));
+                std::unique_ptr<ListModel> model(statement->bindsText
+                                                     ? m_db->queryModel(statement->text, text)
+                                                     : m_db->queryModel(statement->text));
                 NaturalSortProxyModel proxy;
                 proxy.setSourceModel(model.get());
                 sortSearchResult(&proxy, Qt::AscendingOrder);

@@ -6,11 +6,11 @@
 
 #include "CliCommand.h"
 #include "DB.h"
+#include "ListModel.h"
 #include "SearchStatement.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSqlQueryModel>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <memory>
