@@ -1,5 +1,7 @@
 #include "MorphologyRows.h"
 
+#include "PreloadedRows.h"
+
 #include <QSet>
 #include <algorithm>
 
@@ -13,16 +15,26 @@ namespace {
 // the file's indexes, so the order within a parent is made in memory: by Id,
 // or by a value and then by Id.
 
-// Children of the links of one morphology; a link belongs to the morphology
-// of its from-joint, as when the links themselves are selected.
-ChildRows::Rows linkChildren(DB* db, const char* table, int morphologyId)
+QList<const MorphologyRows*>& batches()
 {
-    return ChildRows::read(
-        db,
-        QStringLiteral("SELECT %1.* FROM %1 INNER JOIN Link ON %1.Link = Link.Id INNER JOIN Joint "
-                       "ON Link.FromJoint = Joint.Id WHERE Joint.Morphology = ?")
-            .arg(QLatin1String(table)),
-        morphologyId);
+    static QList<const MorphologyRows*> list;
+    return list;
+}
+
+// Where the joints of the morphologies read come from: one morphology's, or
+// those of a list of them.
+const QString OneMorphology = QStringLiteral("Joint");
+const QString OneMorphologyWhere = QStringLiteral(" WHERE Joint.Morphology = ?");
+const QString ManyMorphologies =
+    QStringLiteral("json_each(?) AS Wanted INNER JOIN Joint ON Joint.Morphology = Wanted.value");
+
+// Children of the links of the morphologies; a link belongs to the morphology
+// of its from-joint, as when the links themselves are selected.
+QString linkChildren(const char* table, const QString& joints, const QString& where)
+{
+    return QStringLiteral("SELECT %1.* FROM %2 INNER JOIN Link ON Link.FromJoint = Joint.Id INNER "
+                          "JOIN %1 ON %1.Link = Link.Id%3")
+        .arg(QLatin1String(table), joints, where);
 }
 
 ChildRows::Rows inIdOrder(ChildRows::Rows rows)
@@ -44,15 +56,6 @@ ChildRows::Rows sortedBy(ChildRows::Rows rows, int column)
     return rows;
 }
 
-QString jsonArray(const QList<int>& ids)
-{
-    QStringList texts;
-    texts.reserve(ids.size());
-    for (int id : ids)
-        texts.append(QString::number(id));
-    return QLatin1Char('[') + texts.join(QLatin1Char(',')) + QLatin1Char(']');
-}
-
 // Every point of the trees under the given roots, read a level at a time.
 // A point met again (a ParentPoint loop in a damaged file) is not followed
 // twice, so the walk always ends.
@@ -62,11 +65,11 @@ ChildRows::Rows nervePoints(DB* db, const QList<int>& rootIds)
     if (rootIds.isEmpty())
         return points;
     QSet<int> seen;
-    ChildRows::Rows level = ChildRows::read(
+    ChildRows::Rows level = PreloadedRows::readForIds(
         db,
         QStringLiteral("SELECT NervePoint.* FROM json_each(?) AS Wanted INNER JOIN NervePoint ON "
                        "NervePoint.Id = Wanted.value"),
-        jsonArray(rootIds));
+        rootIds);
     while (!level.isEmpty()) {
         QList<int> parents;
         for (const QVariantList& row : std::as_const(level)) {
@@ -79,11 +82,11 @@ ChildRows::Rows nervePoints(DB* db, const QList<int>& rootIds)
         }
         if (parents.isEmpty())
             break;
-        level = ChildRows::read(db,
-                                QStringLiteral("SELECT NervePoint.* FROM json_each(?) AS Parent "
-                                               "INNER JOIN NervePoint ON NervePoint.ParentPoint = "
-                                               "Parent.value"),
-                                jsonArray(parents));
+        level = PreloadedRows::readForIds(
+            db,
+            QStringLiteral("SELECT NervePoint.* FROM json_each(?) AS Parent INNER JOIN NervePoint "
+                           "ON NervePoint.ParentPoint = Parent.value"),
+            parents);
     }
     return points;
 }
@@ -92,17 +95,84 @@ ChildRows::Rows nervePoints(DB* db, const QList<int>& rootIds)
 
 MorphologyRows::MorphologyRows(DB* db, int morphologyId)
 {
+    readGraphRows(db, OneMorphology, OneMorphologyWhere, morphologyId);
+}
+
+MorphologyRows::MorphologyRows(DB* db, const QList<int>& morphologyIds, PreloadedRows& preloaded,
+                               bool graphs)
+    : m_db(db)
+{
+    batches().append(this);
+    preloaded.addRows(QStringLiteral("Morphology"),
+                      PreloadedRows::readForIds(db,
+                                                QStringLiteral("SELECT Morphology.* FROM "
+                                                               "json_each(?) AS Wanted INNER JOIN "
+                                                               "Morphology ON Morphology.Id = "
+                                                               "Wanted.value"),
+                                                morphologyIds),
+                      morphologyIds);
+    // Without graphs it covers no morphology: one loaded whole reads its own.
+    if (!graphs)
+        return;
+    m_covered = QSet<int>(morphologyIds.cbegin(), morphologyIds.cend());
+    const ChildRows::Rows joints = inIdOrder(PreloadedRows::readForIds(
+        db, QStringLiteral("SELECT Joint.* FROM ") + ManyMorphologies, morphologyIds));
+    preloaded.addChildren(
+        PreloadedRows::childrenKey(QStringLiteral("Joint"), QStringLiteral("Morphology")), joints,
+        1, morphologyIds);
+    // A morphology's links in the order of the single selection's plan: by
+    // from-joint, then by Id.
+    const ChildRows linksByJoint(
+        inIdOrder(PreloadedRows::readForIds(
+            db,
+            QStringLiteral("SELECT Link.* FROM %1 INNER JOIN Link ON Link.FromJoint = Joint.Id")
+                .arg(ManyMorphologies),
+            morphologyIds)),
+        2);
+    const ChildRows jointsByMorphology(joints, 1);
+    const QString linksKey =
+        PreloadedRows::joinedChildrenKey(QStringLiteral("Link"), QStringLiteral("FromJoint"),
+                                         QStringLiteral("Joint"), QStringLiteral("Morphology"));
+    for (int morphologyId : std::as_const(morphologyIds)) {
+        ChildRows::Rows links;
+        for (const QVariantList& joint : jointsByMorphology.rowsOf(morphologyId))
+            links += linksByJoint.rowsOf(joint.value(0).toInt());
+        preloaded.addChildren(linksKey, morphologyId, links);
+    }
+    readGraphRows(db, ManyMorphologies, QString(),
+                  PreloadedRows::idList(PreloadedRows::distinct(morphologyIds)));
+}
+
+MorphologyRows::~MorphologyRows()
+{
+    batches().removeOne(this);
+}
+
+const MorphologyRows* MorphologyRows::covering(const DB* db, int morphologyId)
+{
+    for (const MorphologyRows* batch : std::as_const(batches()))
+        if (batch->m_db == db && batch->m_covered.contains(morphologyId))
+            return batch;
+    return nullptr;
+}
+
+void MorphologyRows::readGraphRows(DB* db, const QString& joints, const QString& where,
+                                   const QVariant& value)
+{
     m_params = ChildRows(
         sortedBy(ChildRows::read(db,
-                                 QStringLiteral("SELECT JointParam.* FROM JointParam INNER "
-                                                "JOIN Joint ON JointParam.Joint = Joint.Id "
-                                                "WHERE Joint.Morphology = ?"),
-                                 morphologyId),
+                                 QStringLiteral("SELECT JointParam.* FROM %1 INNER JOIN "
+                                                "JointParam ON JointParam.Joint = Joint.Id%2")
+                                     .arg(joints, where),
+                                 value),
                  2),
         1);
-    m_digits = ChildRows(sortedBy(linkChildren(db, "Digit", morphologyId), 3), 1);
-    m_subJoints = ChildRows(inIdOrder(linkChildren(db, "LinkSubJoint", morphologyId)), 1);
-    const ChildRows::Rows nerves = inIdOrder(linkChildren(db, "Nerve", morphologyId));
+    m_digits =
+        ChildRows(sortedBy(ChildRows::read(db, linkChildren("Digit", joints, where), value), 3), 1);
+    m_subJoints = ChildRows(
+        inIdOrder(ChildRows::read(db, linkChildren("LinkSubJoint", joints, where), value)), 1);
+    const ChildRows::Rows nerves =
+        inIdOrder(ChildRows::read(db, linkChildren("Nerve", joints, where), value));
     m_nerves = ChildRows(nerves, 1);
     QList<int> roots;
     for (const QVariantList& nerve : nerves)
