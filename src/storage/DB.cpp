@@ -728,10 +728,16 @@ bool DB::update(const QString& table, int id, const Values& values)
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         sql += it.key() + QStringLiteral("=?, ");
     sql.chop(2);
-    sql += QStringLiteral(" WHERE Id=%1").arg(id);
-    QSqlQuery query(m_connection);
+    // The Id is bound like the values, so that saving a record graph prepares
+    // each column list once instead of once per row.
+    sql += QStringLiteral(" WHERE Id=?");
+    QVariantList bound = values.values();
+    bound.append(id);
+    QSqlQuery* pooled = acquire(sql, bound);
     // A row that has vanished matches nothing: the record was not saved.
-    return runPrepared(query, sql, values.values()) && query.numRowsAffected() > 0;
+    const bool saved = pooled->isActive() && pooled->numRowsAffected() > 0;
+    release(pooled);
+    return saved;
 }
 
 bool DB::deleteById(const QString& table, int id)

@@ -805,9 +805,9 @@ void DBTest::updateText_data()
     QTest::addColumn<QVariantMap>("values");
     QTest::addColumn<QString>("sql");
     QTest::newRow("one column") << QVariantMap{{"Dist", 2.5}}
-                                << "UPDATE Digit SET Dist=? WHERE Id=7";
+                                << "UPDATE Digit SET Dist=? WHERE Id=?";
     QTest::newRow("two columns") << QVariantMap{{"Dist", 2.5}, {"Ang", 0.25}}
-                                 << "UPDATE Digit SET Ang=?, Dist=? WHERE Id=7";
+                                 << "UPDATE Digit SET Ang=?, Dist=? WHERE Id=?";
 }
 
 void DBTest::updateText()
