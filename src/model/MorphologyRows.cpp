@@ -37,25 +37,6 @@ QString linkChildren(const char* table, const QString& joints, const QString& wh
         .arg(QLatin1String(table), joints, where);
 }
 
-ChildRows::Rows inIdOrder(ChildRows::Rows rows)
-{
-    std::sort(rows.begin(), rows.end(), [](const QVariantList& a, const QVariantList& b) {
-        return a.value(0).toInt() < b.value(0).toInt();
-    });
-    return rows;
-}
-
-// Rows of equal value keep the order of their Ids.
-ChildRows::Rows sortedBy(ChildRows::Rows rows, int column)
-{
-    rows = inIdOrder(std::move(rows));
-    std::stable_sort(rows.begin(), rows.end(),
-                     [column](const QVariantList& a, const QVariantList& b) {
-                         return a.value(column).toDouble() < b.value(column).toDouble();
-                     });
-    return rows;
-}
-
 // Every point of the trees under the given roots, read a level at a time.
 // A point met again (a ParentPoint loop in a damaged file) is not followed
 // twice, so the walk always ends.
@@ -115,7 +96,7 @@ MorphologyRows::MorphologyRows(DB* db, const QList<int>& morphologyIds, Preloade
     if (!graphs)
         return;
     m_covered = QSet<int>(morphologyIds.cbegin(), morphologyIds.cend());
-    const ChildRows::Rows joints = inIdOrder(PreloadedRows::readForIds(
+    const ChildRows::Rows joints = ChildRows::inIdOrder(PreloadedRows::readForIds(
         db, QStringLiteral("SELECT Joint.* FROM ") + ManyMorphologies, morphologyIds));
     preloaded.addChildren(
         PreloadedRows::childrenKey(QStringLiteral("Joint"), QStringLiteral("Morphology")), joints,
@@ -123,7 +104,7 @@ MorphologyRows::MorphologyRows(DB* db, const QList<int>& morphologyIds, Preloade
     // A morphology's links in the order of the single selection's plan: by
     // from-joint, then by Id.
     const ChildRows linksByJoint(
-        inIdOrder(PreloadedRows::readForIds(
+        ChildRows::inIdOrder(PreloadedRows::readForIds(
             db,
             QStringLiteral("SELECT Link.* FROM %1 INNER JOIN Link ON Link.FromJoint = Joint.Id")
                 .arg(ManyMorphologies),
@@ -159,25 +140,28 @@ const MorphologyRows* MorphologyRows::covering(const DB* db, int morphologyId)
 void MorphologyRows::readGraphRows(DB* db, const QString& joints, const QString& where,
                                    const QVariant& value)
 {
-    m_params = ChildRows(
-        sortedBy(ChildRows::read(db,
-                                 QStringLiteral("SELECT JointParam.* FROM %1 INNER JOIN "
-                                                "JointParam ON JointParam.Joint = Joint.Id%2")
-                                     .arg(joints, where),
-                                 value),
-                 2),
+    m_params =
+        ChildRows(ChildRows::sortedBy(
+                      ChildRows::read(db,
+                                      QStringLiteral("SELECT JointParam.* FROM %1 INNER JOIN "
+                                                     "JointParam ON JointParam.Joint = Joint.Id%2")
+                                          .arg(joints, where),
+                                      value),
+                      2),
+                  1);
+    m_digits = ChildRows(
+        ChildRows::sortedBy(ChildRows::read(db, linkChildren("Digit", joints, where), value), 3),
         1);
-    m_digits =
-        ChildRows(sortedBy(ChildRows::read(db, linkChildren("Digit", joints, where), value), 3), 1);
-    m_subJoints = ChildRows(
-        inIdOrder(ChildRows::read(db, linkChildren("LinkSubJoint", joints, where), value)), 1);
+    m_subJoints = ChildRows(ChildRows::inIdOrder(ChildRows::read(
+                                db, linkChildren("LinkSubJoint", joints, where), value)),
+                            1);
     const ChildRows::Rows nerves =
-        inIdOrder(ChildRows::read(db, linkChildren("Nerve", joints, where), value));
+        ChildRows::inIdOrder(ChildRows::read(db, linkChildren("Nerve", joints, where), value));
     m_nerves = ChildRows(nerves, 1);
     QList<int> roots;
     for (const QVariantList& nerve : nerves)
         roots.append(nerve.value(2).toInt());
-    const ChildRows::Rows points = inIdOrder(nervePoints(db, roots));
+    const ChildRows::Rows points = ChildRows::inIdOrder(nervePoints(db, roots));
     m_pointsById = ChildRows(points, 0);
     m_pointsByParent = ChildRows(points, 1);
 }

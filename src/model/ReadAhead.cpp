@@ -38,14 +38,6 @@ void preloadRows(DB* db, PreloadedRows& preloaded, const QString& table, const Q
     preloaded.addRows(table, rowsWithIds(db, table, ids), ids);
 }
 
-Rows inIdOrder(Rows rows)
-{
-    std::sort(rows.begin(), rows.end(), [](const QVariantList& a, const QVariantList& b) {
-        return a.value(0).toInt() < b.value(0).toInt();
-    });
-    return rows;
-}
-
 // The children in childTable of the listed rows of parentTable, each parent's
 // in the order of their Ids, or of orderColumn and then Id (as an index on the
 // parent column gives them).
@@ -53,20 +45,16 @@ void preloadChildren(DB* db, PreloadedRows& preloaded, const QString& childTable
                      const QString& parentTable, const QList<int>& parentIds,
                      std::optional<int> orderColumn = std::nullopt)
 {
-    Rows rows = inIdOrder(PreloadedRows::readForIds(
+    const Rows rows = PreloadedRows::readForIds(
         db,
         QStringLiteral("SELECT %1.* FROM json_each(?) AS Wanted INNER JOIN %1 ON %1.%2 = "
                        "Wanted.value")
             .arg(childTable, parentTable),
-        parentIds));
-    if (orderColumn) {
-        const int column = *orderColumn;
-        std::stable_sort(rows.begin(), rows.end(),
-                         [column](const QVariantList& a, const QVariantList& b) {
-                             return a.value(column).toDouble() < b.value(column).toDouble();
-                         });
-    }
-    preloaded.addChildren(PreloadedRows::childrenKey(childTable, parentTable), rows, 1, parentIds);
+        parentIds);
+    preloaded.addChildren(PreloadedRows::childrenKey(childTable, parentTable),
+                          orderColumn ? ChildRows::sortedBy(rows, *orderColumn)
+                                      : ChildRows::inIdOrder(rows),
+                          1, parentIds);
 }
 
 QList<int> nonZeroIds(const Rows& rows, int column)
