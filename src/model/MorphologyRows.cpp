@@ -21,20 +21,20 @@ QList<const MorphologyRows*>& batches()
     return list;
 }
 
-// Where the joints of the morphologies read come from: one morphology's, or
-// those of a list of them.
-const QString OneMorphology = QStringLiteral("Joint");
-const QString OneMorphologyWhere = QStringLiteral(" WHERE Joint.Morphology = ?");
+// How the statements choose the joints of the morphologies read: one
+// morphology's, or those of a list of them. Each statement names the table it
+// reads first, which is the one a failed read is reported on.
+const QString OneMorphology = QStringLiteral(" WHERE Joint.Morphology = ?");
 const QString ManyMorphologies =
-    QStringLiteral("json_each(?) AS Wanted INNER JOIN Joint ON Joint.Morphology = Wanted.value");
+    QStringLiteral(" INNER JOIN json_each(?) AS Wanted ON Joint.Morphology = Wanted.value");
 
 // Children of the links of the morphologies; a link belongs to the morphology
 // of its from-joint, as when the links themselves are selected.
-QString linkChildren(const char* table, const QString& joints, const QString& where)
+QString linkChildren(const char* table, const QString& joints)
 {
-    return QStringLiteral("SELECT %1.* FROM %2 INNER JOIN Link ON Link.FromJoint = Joint.Id INNER "
-                          "JOIN %1 ON %1.Link = Link.Id%3")
-        .arg(QLatin1String(table), joints, where);
+    return QStringLiteral("SELECT %1.* FROM %1 INNER JOIN Link ON %1.Link = Link.Id INNER JOIN "
+                          "Joint ON Link.FromJoint = Joint.Id%2")
+        .arg(QLatin1String(table), joints);
 }
 
 // Every point of the trees under the given roots, read a level at a time.
@@ -76,7 +76,7 @@ ChildRows::Rows nervePoints(DB* db, const QList<int>& rootIds)
 
 MorphologyRows::MorphologyRows(DB* db, int morphologyId)
 {
-    readGraphRows(db, OneMorphology, OneMorphologyWhere, morphologyId);
+    readGraphRows(db, OneMorphology, morphologyId);
 }
 
 MorphologyRows::MorphologyRows(DB* db, const QList<int>& morphologyIds, PreloadedRows& preloaded,
@@ -97,7 +97,7 @@ MorphologyRows::MorphologyRows(DB* db, const QList<int>& morphologyIds, Preloade
         return;
     m_covered = QSet<int>(morphologyIds.cbegin(), morphologyIds.cend());
     const ChildRows::Rows joints = ChildRows::inIdOrder(PreloadedRows::readForIds(
-        db, QStringLiteral("SELECT Joint.* FROM ") + ManyMorphologies, morphologyIds));
+        db, QStringLiteral("SELECT Joint.* FROM Joint") + ManyMorphologies, morphologyIds));
     preloaded.addChildren(
         PreloadedRows::childrenKey(QStringLiteral("Joint"), QStringLiteral("Morphology")), joints,
         1, morphologyIds);
@@ -106,8 +106,9 @@ MorphologyRows::MorphologyRows(DB* db, const QList<int>& morphologyIds, Preloade
     const ChildRows linksByJoint(
         ChildRows::inIdOrder(PreloadedRows::readForIds(
             db,
-            QStringLiteral("SELECT Link.* FROM %1 INNER JOIN Link ON Link.FromJoint = Joint.Id")
-                .arg(ManyMorphologies),
+            QStringLiteral(
+                "SELECT Link.* FROM Link INNER JOIN Joint ON Link.FromJoint = Joint.Id") +
+                ManyMorphologies,
             morphologyIds)),
         2);
     const ChildRows jointsByMorphology(joints, 1);
@@ -120,7 +121,7 @@ MorphologyRows::MorphologyRows(DB* db, const QList<int>& morphologyIds, Preloade
             links += linksByJoint.rowsOf(joint.value(0).toInt());
         preloaded.addChildren(linksKey, morphologyId, links);
     }
-    readGraphRows(db, ManyMorphologies, QString(),
+    readGraphRows(db, ManyMorphologies,
                   PreloadedRows::idList(PreloadedRows::distinct(morphologyIds)));
 }
 
@@ -137,26 +138,23 @@ const MorphologyRows* MorphologyRows::covering(const DB* db, int morphologyId)
     return nullptr;
 }
 
-void MorphologyRows::readGraphRows(DB* db, const QString& joints, const QString& where,
-                                   const QVariant& value)
+void MorphologyRows::readGraphRows(DB* db, const QString& joints, const QVariant& value)
 {
-    m_params =
-        ChildRows(ChildRows::sortedBy(
-                      ChildRows::read(db,
-                                      QStringLiteral("SELECT JointParam.* FROM %1 INNER JOIN "
-                                                     "JointParam ON JointParam.Joint = Joint.Id%2")
-                                          .arg(joints, where),
-                                      value),
-                      2),
-                  1);
-    m_digits = ChildRows(
-        ChildRows::sortedBy(ChildRows::read(db, linkChildren("Digit", joints, where), value), 3),
+    m_params = ChildRows(
+        ChildRows::sortedBy(ChildRows::read(db,
+                                            QStringLiteral("SELECT JointParam.* FROM JointParam "
+                                                           "INNER JOIN Joint ON JointParam.Joint "
+                                                           "= Joint.Id") +
+                                                joints,
+                                            value),
+                            2),
         1);
-    m_subJoints = ChildRows(ChildRows::inIdOrder(ChildRows::read(
-                                db, linkChildren("LinkSubJoint", joints, where), value)),
-                            1);
+    m_digits = ChildRows(
+        ChildRows::sortedBy(ChildRows::read(db, linkChildren("Digit", joints), value), 3), 1);
+    m_subJoints = ChildRows(
+        ChildRows::inIdOrder(ChildRows::read(db, linkChildren("LinkSubJoint", joints), value)), 1);
     const ChildRows::Rows nerves =
-        ChildRows::inIdOrder(ChildRows::read(db, linkChildren("Nerve", joints, where), value));
+        ChildRows::inIdOrder(ChildRows::read(db, linkChildren("Nerve", joints), value));
     m_nerves = ChildRows(nerves, 1);
     QList<int> roots;
     for (const QVariantList& nerve : nerves)

@@ -46,8 +46,8 @@ public:
     const ChildRows& pointsByParent() const { return m_pointsByParent; }
 
 private:
-    // joints names where the joints come from, where (if any) chooses them.
-    void readGraphRows(DB* db, const QString& joints, const QString& where, const QVariant& value);
+    // joints ends each statement, choosing the joints whose rows are read.
+    void readGraphRows(DB* db, const QString& joints, const QVariant& value);
 
     const DB* m_db = nullptr;
     QSet<int> m_covered;
