@@ -1,8 +1,11 @@
 #pragma once
 
+#include "LibraryAddress.h"
+
 #include <QDialog>
 #include <QString>
 
+class QComboBox;
 class QDialogButtonBox;
 class QLineEdit;
 class QSpinBox;
@@ -27,12 +30,18 @@ public:
 
 private:
     void fill(const QString& previous);
+    void fillEncryptionBox();
+    void chooseSslMode(const QString& mode);
     void updateOk();
 
     QLineEdit* m_hostEdit;
     QSpinBox* m_portBox;
     QLineEdit* m_databaseEdit;
     QLineEdit* m_userEdit;
+    // libpq's sslmode; the empty entry leaves it to libpq (PGSSLMODE, else prefer).
+    QComboBox* m_encryptionBox;
+    // The options of the previous address other than sslmode, kept as they were.
+    LibraryAddress::Options m_otherOptions;
     QDialogButtonBox* m_buttons;
 };
 

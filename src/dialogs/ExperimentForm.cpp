@@ -8,6 +8,7 @@
 #include "Experiment.h"
 #include "ExperimentTreatmentsWidget.h"
 #include "FormSaver.h"
+#include "ListKind.h"
 #include "Manipulation.h"
 #include "ManipulationForm.h"
 #include "ManipulationView.h"
@@ -370,9 +371,9 @@ void ExperimentForm::copyActionsManipulation()
     if (!m_manipulationModel || row < 0)
         return;
     const Manipulation loaded(DB::idAtRow(m_manipulationModel, row), m_db);
-    auto* copy = new Manipulation(loaded, false);
-    copy->setName(copy->name() + QStringLiteral(" - copy"));
-    runManipulationDialog(copy);
+    // Named as the list's Copy names it.
+    runManipulationDialog(static_cast<Manipulation*>(
+        ListKind::at(ListKind::Manipulations).copyRecord(loaded).release()));
 }
 
 void ExperimentForm::newActionsManipulation()

@@ -3,6 +3,7 @@
 #include "Category.h"
 #include "DB.h"
 #include "FormSaver.h"
+#include "ListKind.h"
 #include "Morphology.h"
 #include "MorphologyAction.h"
 #include "MorphologyForm.h"
@@ -116,9 +117,9 @@ void MorphologyActionDesigner::copyMorphology()
 {
     if (selectedId() <= 0)
         return;
-    auto* copy = new Morphology(*m_action->morphology(), false);
-    copy->setName(copy->name() + QStringLiteral(" - copy"));
-    runDialog(copy);
+    // Named as the list's Copy names it.
+    runDialog(static_cast<Morphology*>(
+        ListKind::at(ListKind::Morphologies).copyRecord(*m_action->morphology()).release()));
 }
 
 void MorphologyActionDesigner::newMorphology()

@@ -4,6 +4,7 @@
 #include "DB.h"
 #include "Experiment.h"
 #include "FormSaver.h"
+#include "ListKind.h"
 #include "Morphology.h"
 #include "MorphologyForm.h"
 #include "MorphologyView.h"
@@ -146,9 +147,9 @@ void ResultantMorphologyWidget::copyMorphology()
     const std::unique_ptr<Morphology> loaded(loadCurrent());
     if (!loaded)
         return;
-    auto* copy = new Morphology(*loaded, false);
-    copy->setName(copy->name() + QStringLiteral(" - copy"));
-    runDialog(copy);
+    // Named as the list's Copy names it.
+    runDialog(static_cast<Morphology*>(
+        ListKind::at(ListKind::Morphologies).copyRecord(*loaded).release()));
 }
 
 void ResultantMorphologyWidget::newMorphology()

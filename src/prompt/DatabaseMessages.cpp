@@ -36,6 +36,10 @@ QString DatabaseMessages::serverOpenText(int opened, const QString& address)
         return tr("No server answers at %1 (port %2).").arg(host).arg(server.port());
     case DB::NoSuchDatabase:
         return tr("The server at %1 has no database %2.").arg(host, server.database());
+    case DB::NoEncryption:
+        return tr("The server at %1 does not offer the encrypted connection (TLS) that the "
+                  "address asks for.")
+            .arg(host);
     default:
         return tr("Cannot connect to %1.").arg(server.shown());
     }

@@ -63,6 +63,8 @@ int serverOpenFailure(const QSqlError& error)
         return DB::PasswordRefused;
     if (text.contains(QLatin1String("does not exist")) && text.contains(QLatin1String("database")))
         return DB::NoSuchDatabase;
+    if (text.contains(QLatin1String("does not support SSL")))
+        return DB::NoEncryption;
     if (text.contains(QLatin1String("could not connect")) ||
         text.contains(QLatin1String("could not translate host name")) ||
         text.contains(QLatin1String("Connection refused")) ||

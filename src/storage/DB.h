@@ -39,7 +39,9 @@ public:
         // No server answers at the address.
         Unreachable = 5,
         // The server has no database of that name.
-        NoSuchDatabase = 6
+        NoSuchDatabase = 6,
+        // The address asks for encryption (sslmode) the server does not offer.
+        NoEncryption = 7
     };
 
     enum class Engine

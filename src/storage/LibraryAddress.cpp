@@ -19,7 +19,7 @@ bool LibraryAddress::isServerAddress(const QString& location)
 }
 
 QString LibraryAddress::compose(const QString& host, int port, const QString& database,
-                                const QString& user)
+                                const QString& user, const Options& options)
 {
     QUrl url;
     url.setScheme(QStringLiteral("postgresql"));
@@ -29,6 +29,11 @@ QString LibraryAddress::compose(const QString& host, int port, const QString& da
     if (port > 0)
         url.setPort(port);
     url.setPath(QLatin1Char('/') + database);
+    if (!options.isEmpty()) {
+        QUrlQuery query;
+        query.setQueryItems(options);
+        url.setQuery(query);
+    }
     return url.toString(QUrl::FullyEncoded);
 }
 
@@ -78,9 +83,8 @@ void LibraryAddress::applyTo(QSqlDatabase& connection) const
     if (!url.password().isEmpty())
         connection.setPassword(url.password());
     connection.setDatabaseName(database());
-    QStringList options{QStringLiteral("connect_timeout=10")};
-    const QList<QPair<QString, QString>> items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
-    for (const auto& [key, value] : items) {
+    QStringList driverOptions{QStringLiteral("connect_timeout=10")};
+    for (const auto& [key, value] : options()) {
         // A socket folder given as host=/path in the query.
         if (key == QLatin1String("host"))
             connection.setHostName(value);
@@ -94,9 +98,14 @@ void LibraryAddress::applyTo(QSqlDatabase& connection) const
         // semicolons and hands it on unquoted.
         else if (key.contains(QRegularExpression(QStringLiteral("^\\w+$"))) &&
                  value.contains(QRegularExpression(QStringLiteral("^[\\w./:@-]*$"))))
-            options.append(key + QLatin1Char('=') + value);
+            driverOptions.append(key + QLatin1Char('=') + value);
     }
-    connection.setConnectOptions(options.join(QLatin1Char(';')));
+    connection.setConnectOptions(driverOptions.join(QLatin1Char(';')));
+}
+
+LibraryAddress::Options LibraryAddress::options() const
+{
+    return m_server ? QUrlQuery(QUrl(m_location)).queryItems(QUrl::FullyDecoded) : Options();
 }
 
 bool LibraryAddress::hasPassword() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 class QSqlDatabase;
@@ -16,10 +18,13 @@ public:
     explicit LibraryAddress(const QString& location);
 
     static bool isServerAddress(const QString& location);
+    using Options = QList<QPair<QString, QString>>;
+
     // An address of the server parts; empty parts are left out, so libpq's
-    // defaults (PGHOST, the local socket, PGSERVICE) still apply.
+    // defaults (PGHOST, the local socket, PGSERVICE) still apply. options
+    // become the address's query (sslmode=require, service=lab, ...).
     static QString compose(const QString& host, int port, const QString& database,
-                           const QString& user);
+                           const QString& user, const Options& options = {});
 
     bool isServer() const { return m_server; }
     QString location() const { return m_location; }
@@ -31,6 +36,8 @@ public:
     QString database() const;
     QString user() const;
     bool hasPassword() const;
+    // The libpq options written after "?", in their order.
+    Options options() const;
     // Sets a server connection's host, port, user, database and libpq
     // options (sslmode, service, ...) from the address. Parts the address
     // leaves out stay libpq's defaults (PGHOST, PGSERVICE, ~/.pgpass).

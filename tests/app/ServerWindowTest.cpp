@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -198,14 +199,18 @@ private Q_SLOTS:
                 port->setValue(target.port());
                 form->findChild<QLineEdit*>("databaseEdit")->setText(target.database());
                 form->findChild<QLineEdit*>("userEdit")->setText(PasswordRole);
+                // The throw-away server speaks no TLS: asked for none, it connects.
+                QComboBox* encryption = form->findChild<QComboBox*>("encryptionBox");
+                encryption->setCurrentIndex(encryption->findData("disable"));
                 return int(QDialog::Accepted);
             };
             m_prompt->stringAnswers << QString("not-the-password") << Password;
             Test::menuEntry(fileMenu(*window), "Connect to server...")->trigger();
 
-            const QString address = QStringLiteral("postgresql://tessora_password@127.0.0.1:%1/%2")
-                                        .arg(target.port())
-                                        .arg(target.database());
+            const QString address =
+                QStringLiteral("postgresql://tessora_password@127.0.0.1:%1/%2?sslmode=disable")
+                    .arg(target.port())
+                    .arg(target.database());
             const QString asked = "Password of tessora_password at 127.0.0.1:";
             QCOMPARE(m_prompt->titles(),
                      QStringList({"Connect to server", "Connect to server", "Connect to server"}));
@@ -227,6 +232,8 @@ private Q_SLOTS:
                              target.database());
                     QCOMPARE(form->findChild<QLineEdit*>("userEdit")->text(), PasswordRole);
                     QCOMPARE(form->findChild<QSpinBox*>("portBox")->value(), target.port());
+                    QCOMPARE(form->findChild<QComboBox*>("encryptionBox")->currentData(),
+                             QVariant("disable"));
                 }();
                 return int(QDialog::Rejected);
             };
@@ -295,18 +302,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("database");
         QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("sslMode");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
         // A database of another program is refused by name, as a foreign
         // file is.
         QTest::newRow("not a library")
-            << "" << 0 << "Cannot open database"
+            << "" << 0 << ""
+            << "Cannot open database"
             << "Unable to open the database: not a Tessora library (no table Treatment).";
         QTest::newRow("no such database")
-            << "no_such_library" << 0 << "Cannot connect to server"
+            << "no_such_library" << 0 << ""
+            << "Cannot connect to server"
             << "The server at 127.0.0.1 has no database no_such_library.";
-        QTest::newRow("no server") << "" << 1 << "Cannot connect to server"
+        QTest::newRow("no server") << "" << 1 << ""
+                                   << "Cannot connect to server"
                                    << "No server answers at 127.0.0.1 (port 1).";
+        // The throw-away server offers no TLS.
+        QTest::newRow("no encryption")
+            << "" << 0 << "require"
+            << "Cannot connect to server"
+            << "The server at 127.0.0.1 does not offer the encrypted connection (TLS) that the "
+               "address asks for.";
     }
 
     void serverRefusals()
@@ -315,12 +332,16 @@ private Q_SLOTS:
             QSKIP("a server's");
         QFETCH(QString, database);
         QFETCH(int, port);
+        QFETCH(QString, sslMode);
         QFETCH(QString, title);
         QFETCH(QString, text);
         const LibraryAddress empty(Test::createServerDatabase());
-        const QString address =
-            LibraryAddress::compose(empty.host(), port ? port : empty.port(),
-                                    database.isEmpty() ? empty.database() : database, empty.user());
+        LibraryAddress::Options options = empty.options();
+        if (!sslMode.isEmpty())
+            options.append({"sslmode", sslMode});
+        const QString address = LibraryAddress::compose(
+            empty.host(), port ? port : empty.port(),
+            database.isEmpty() ? empty.database() : database, empty.user(), options);
         Window window = startWindow();
         window->fileCommands()->open(address);
         QCOMPARE(m_prompt->titles(), QStringList({title}));
