@@ -6,6 +6,7 @@
 #include "Manipulation.h"
 #include "ManipulationAction.h"
 #include "Morphology.h"
+#include "ReadAhead.h"
 #include "Schema.h"
 #include "Species.h"
 
@@ -104,7 +105,9 @@ QList<int> idsOf(DB& db, const QString& table)
 // What loading drops or cuts off is reported by the record classes.
 void loadEveryRecord(DB& db)
 {
-    for (int id : idsOf(db, QStringLiteral("Morphology"))) {
+    const QList<int> morphologies = ReadAhead::allIds(&db, ReadAhead::Kind::Morphology);
+    const ReadAhead morphologiesAhead(&db, ReadAhead::Kind::Morphology, morphologies);
+    for (int id : morphologies) {
         const Morphology morphology(id, &db);
         GeometryLimits::problems(morphology, true);
         const int parts = morphology.graphParts();
@@ -112,7 +115,9 @@ void loadEveryRecord(DB& db)
             morphology.data().reportProblem(
                 QStringLiteral("graph is not connected: its joints fall into %1 parts").arg(parts));
     }
-    for (int id : idsOf(db, QStringLiteral("Manipulation")))
+    const QList<int> manipulations = ReadAhead::allIds(&db, ReadAhead::Kind::Manipulation);
+    const ReadAhead manipulationsAhead(&db, ReadAhead::Kind::Manipulation, manipulations);
+    for (int id : manipulations)
         GeometryLimits::problems(Manipulation(id, &db), true);
     for (int id : idsOf(db, QStringLiteral("Species")))
         const Species species(id, &db);

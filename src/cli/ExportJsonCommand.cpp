@@ -9,6 +9,7 @@
 #include "LinkType.h"
 #include "ManipulationJson.h"
 #include "MorphologyJson.h"
+#include "ReadAhead.h"
 #include "Schema.h"
 
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <QTextStream>
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace Tessora::Cli {
 
@@ -125,10 +127,16 @@ int runExportJson(const QStringList& arguments)
     for (const JsonKind& kind : Kinds) {
         const QString table = QString::fromLatin1(kind.table);
         JsonList list(out, table);
-        std::unique_ptr<QSqlQuery> ids(
+        QList<int> ids;
+        std::unique_ptr<QSqlQuery> query(
             db.exec(QStringLiteral("SELECT Id FROM %1 ORDER BY Id").arg(table)));
-        while (db.next(*ids)) {
-            list.add(kind.record(&db, ids->value(0).toInt()));
+        while (db.next(*query))
+            ids.append(query->value(0).toInt());
+        std::optional<ReadAhead> ahead;
+        if (const auto readKind = ReadAhead::kindOfTable(table))
+            ahead.emplace(&db, *readKind, ids);
+        for (int id : std::as_const(ids)) {
+            list.add(kind.record(&db, id));
             // A damaged row is met by every record that loads it (each
             // experiment loads its manipulation and morphologies again).
             for (const QString& problem : std::as_const(problems)) {

@@ -11,6 +11,7 @@
 #include "Morphology.h"
 #include "MorphologyAction.h"
 #include "Publication.h"
+#include "ReadAhead.h"
 #include "ResultSet.h"
 #include "ResultantMorphology.h"
 #include "Schema.h"
@@ -23,6 +24,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <memory>
+#include <optional>
 
 namespace Tessora {
 
@@ -299,12 +301,27 @@ int LibraryMerge::compareKind(ListKind::Kind kind, TaskProgress* progress)
         }
     }
     auto& lists = m_lists[kind];
-    const std::unique_ptr<QSqlQuery> query(m_source->selectAll(table));
-    while (m_source->next(*query)) {
+    QList<QPair<QString, int>> sourceRows;
+    {
+        const std::unique_ptr<QSqlQuery> query(m_source->selectAll(table));
+        while (m_source->next(*query))
+            sourceRows.append({keyOfRow(*query, merge), query->value(0).toInt()});
+    }
+    // Both libraries are read in chunks, in the order the loop loads them.
+    std::optional<ReadAhead> sourceAhead, destinationAhead;
+    if (const auto readKind = ReadAhead::kindOfTable(table)) {
+        QList<int> sourceOrder, destinationOrder;
+        for (const auto& [key, sourceId] : std::as_const(sourceRows)) {
+            sourceOrder.append(sourceId);
+            if (const auto known = destinationIds.constFind(key); known != destinationIds.cend())
+                destinationOrder.append(*known);
+        }
+        sourceAhead.emplace(m_source, *readKind, sourceOrder);
+        destinationAhead.emplace(m_destination, *readKind, destinationOrder);
+    }
+    for (const auto& [key, sourceId] : std::as_const(sourceRows)) {
         if (!advance(progress))
             return 0;
-        const QString key = keyOfRow(*query, merge);
-        const int sourceId = query->value(0).toInt();
         m_sourceIds[kind].insert(sourceId);
         const auto known = destinationIds.constFind(key);
         QString damage;

@@ -1,12 +1,15 @@
 #include "Experiment.h"
 
 #include "DB.h"
-
 #include "ExperimentTreatment.h"
 #include "Manipulation.h"
+#include "PreloadedRows.h"
 #include "Publication.h"
+#include "ReadAhead.h"
 #include "ResultSet.h"
 #include "Species.h"
+
+#include <optional>
 
 namespace Tessora {
 
@@ -31,8 +34,12 @@ Experiment::Experiment() : m_data(Table) {}
 
 Experiment::Experiment(int id, DB* db) : m_data(Table, id, db)
 {
-    // One read transaction for the whole graph, not a lock per statement.
-    const DB::ReadScope reading(db);
+    ReadAhead::prepare(db, ReadAhead::Kind::Experiment, id);
+    // One read transaction for the whole graph, not a lock per statement;
+    // rows read ahead need none.
+    std::optional<DB::ReadScope> reading;
+    if (!PreloadedRows::covers(db, QString::fromLatin1(Table), id))
+        reading.emplace(db);
     m_name = m_data.value(1).toString();
     m_manipulation = new Manipulation(m_data.value(2).toInt(), db);
     m_publication = new Publication(m_data.value(3).toInt(), db);

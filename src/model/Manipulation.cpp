@@ -8,11 +8,14 @@
 #include "JoinAction.h"
 #include "Morphology.h"
 #include "MorphologyAction.h"
+#include "PreloadedRows.h"
+#include "ReadAhead.h"
 #include "RelocateAction.h"
 #include "RemoveAction.h"
 #include "ReverseAction.h"
 
 #include <QPair>
+#include <optional>
 #include <utility>
 
 namespace Tessora {
@@ -39,8 +42,12 @@ Manipulation::Manipulation(DB* db, Category* category)
 
 Manipulation::Manipulation(int id, DB* db) : m_data(Table, id, db)
 {
-    // One read transaction for the whole graph, not a lock per statement.
-    const DB::ReadScope reading(db);
+    ReadAhead::prepare(db, ReadAhead::Kind::Manipulation, id);
+    // One read transaction for the whole graph, not a lock per statement;
+    // rows read ahead need none.
+    std::optional<DB::ReadScope> reading;
+    if (!PreloadedRows::covers(db, QString::fromLatin1(Table), id))
+        reading.emplace(db);
     // A missing row is its referrer's problem; there is nothing to load.
     if (!m_data.value(0).isNull()) {
         const QVariant category = m_data.value(1);

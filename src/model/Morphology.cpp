@@ -7,11 +7,14 @@
 #include "Link.h"
 #include "LinkSubJoint.h"
 #include "MorphologyRows.h"
+#include "PreloadedRows.h"
+#include "ReadAhead.h"
 
 #include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace Tessora {
 
@@ -29,12 +32,21 @@ Morphology::GraphSkipping::~GraphSkipping()
     skipGraphs = m_previous;
 }
 
+bool MorphologyRows::graphsSkipped()
+{
+    return skipGraphs;
+}
+
 Morphology::Morphology(Category* category) : m_data("Morphology"), m_category(category) {}
 
 Morphology::Morphology(int id, DB* db) : m_data("Morphology", id, db)
 {
-    // One read transaction for the whole graph, not a lock per statement.
-    const DB::ReadScope reading(db);
+    ReadAhead::prepare(db, ReadAhead::Kind::Morphology, id);
+    // One read transaction for the whole graph, not a lock per statement;
+    // rows read ahead need none.
+    std::optional<DB::ReadScope> reading;
+    if (!PreloadedRows::covers(db, QString::fromLatin1("Morphology"), id))
+        reading.emplace(db);
     const QVariant category = m_data.value(1);
     m_category = Catalogue::category(category.toInt());
     if (!m_category)
@@ -46,7 +58,9 @@ Morphology::Morphology(int id, DB* db) : m_data("Morphology", id, db)
         return;
     }
 
-    const MorphologyRows rows(db, id);
+    const MorphologyRows* read = MorphologyRows::covering(db, id);
+    std::optional<MorphologyRows> own;
+    const MorphologyRows& rows = read ? *read : own.emplace(db, id);
     Link::JointsById jointsById;
     m_data.selectChildren(QStringLiteral("Joint"));
     while (m_data.nextChild()) {

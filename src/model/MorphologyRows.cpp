@@ -1,5 +1,7 @@
 #include "MorphologyRows.h"
 
+#include "PreloadedRows.h"
+
 #include <QSet>
 #include <algorithm>
 
@@ -13,44 +15,26 @@ namespace {
 // the file's indexes, so the order within a parent is made in memory: by Id,
 // or by a value and then by Id.
 
-// Children of the links of one morphology; a link belongs to the morphology
+QList<const MorphologyRows*>& batches()
+{
+    static QList<const MorphologyRows*> list;
+    return list;
+}
+
+// How the statements choose the joints of the morphologies read: one
+// morphology's, or those of a list of them. Each statement names the table it
+// reads first, which is the one a failed read is reported on.
+const QString OneMorphology = QStringLiteral(" WHERE Joint.Morphology = ?");
+const QString ManyMorphologies =
+    QStringLiteral(" INNER JOIN json_each(?) AS Wanted ON Joint.Morphology = Wanted.value");
+
+// Children of the links of the morphologies; a link belongs to the morphology
 // of its from-joint, as when the links themselves are selected.
-ChildRows::Rows linkChildren(DB* db, const char* table, int morphologyId)
+QString linkChildren(const char* table, const QString& joints)
 {
-    return ChildRows::read(
-        db,
-        QStringLiteral("SELECT %1.* FROM %1 INNER JOIN Link ON %1.Link = Link.Id INNER JOIN Joint "
-                       "ON Link.FromJoint = Joint.Id WHERE Joint.Morphology = ?")
-            .arg(QLatin1String(table)),
-        morphologyId);
-}
-
-ChildRows::Rows inIdOrder(ChildRows::Rows rows)
-{
-    std::sort(rows.begin(), rows.end(), [](const QVariantList& a, const QVariantList& b) {
-        return a.value(0).toInt() < b.value(0).toInt();
-    });
-    return rows;
-}
-
-// Rows of equal value keep the order of their Ids.
-ChildRows::Rows sortedBy(ChildRows::Rows rows, int column)
-{
-    rows = inIdOrder(std::move(rows));
-    std::stable_sort(rows.begin(), rows.end(),
-                     [column](const QVariantList& a, const QVariantList& b) {
-                         return a.value(column).toDouble() < b.value(column).toDouble();
-                     });
-    return rows;
-}
-
-QString jsonArray(const QList<int>& ids)
-{
-    QStringList texts;
-    texts.reserve(ids.size());
-    for (int id : ids)
-        texts.append(QString::number(id));
-    return QLatin1Char('[') + texts.join(QLatin1Char(',')) + QLatin1Char(']');
+    return QStringLiteral("SELECT %1.* FROM %1 INNER JOIN Link ON %1.Link = Link.Id INNER JOIN "
+                          "Joint ON Link.FromJoint = Joint.Id%2")
+        .arg(QLatin1String(table), joints);
 }
 
 // Every point of the trees under the given roots, read a level at a time.
@@ -62,11 +46,11 @@ ChildRows::Rows nervePoints(DB* db, const QList<int>& rootIds)
     if (rootIds.isEmpty())
         return points;
     QSet<int> seen;
-    ChildRows::Rows level = ChildRows::read(
+    ChildRows::Rows level = PreloadedRows::readForIds(
         db,
         QStringLiteral("SELECT NervePoint.* FROM json_each(?) AS Wanted INNER JOIN NervePoint ON "
                        "NervePoint.Id = Wanted.value"),
-        jsonArray(rootIds));
+        rootIds);
     while (!level.isEmpty()) {
         QList<int> parents;
         for (const QVariantList& row : std::as_const(level)) {
@@ -79,11 +63,11 @@ ChildRows::Rows nervePoints(DB* db, const QList<int>& rootIds)
         }
         if (parents.isEmpty())
             break;
-        level = ChildRows::read(db,
-                                QStringLiteral("SELECT NervePoint.* FROM json_each(?) AS Parent "
-                                               "INNER JOIN NervePoint ON NervePoint.ParentPoint = "
-                                               "Parent.value"),
-                                jsonArray(parents));
+        level = PreloadedRows::readForIds(
+            db,
+            QStringLiteral("SELECT NervePoint.* FROM json_each(?) AS Parent INNER JOIN NervePoint "
+                           "ON NervePoint.ParentPoint = Parent.value"),
+            parents);
     }
     return points;
 }
@@ -92,22 +76,90 @@ ChildRows::Rows nervePoints(DB* db, const QList<int>& rootIds)
 
 MorphologyRows::MorphologyRows(DB* db, int morphologyId)
 {
+    readGraphRows(db, OneMorphology, morphologyId);
+}
+
+MorphologyRows::MorphologyRows(DB* db, const QList<int>& morphologyIds, PreloadedRows& preloaded,
+                               bool graphs)
+    : m_db(db)
+{
+    batches().append(this);
+    preloaded.addRows(QStringLiteral("Morphology"),
+                      PreloadedRows::readForIds(db,
+                                                QStringLiteral("SELECT Morphology.* FROM "
+                                                               "json_each(?) AS Wanted INNER JOIN "
+                                                               "Morphology ON Morphology.Id = "
+                                                               "Wanted.value"),
+                                                morphologyIds),
+                      morphologyIds);
+    // Without graphs it covers no morphology: one loaded whole reads its own.
+    if (!graphs)
+        return;
+    m_covered = QSet<int>(morphologyIds.cbegin(), morphologyIds.cend());
+    const ChildRows::Rows joints = ChildRows::inIdOrder(PreloadedRows::readForIds(
+        db, QStringLiteral("SELECT Joint.* FROM Joint") + ManyMorphologies, morphologyIds));
+    preloaded.addChildren(
+        PreloadedRows::childrenKey(QStringLiteral("Joint"), QStringLiteral("Morphology")), joints,
+        1, morphologyIds);
+    // A morphology's links in the order of the single selection's plan: by
+    // from-joint, then by Id.
+    const ChildRows linksByJoint(
+        ChildRows::inIdOrder(PreloadedRows::readForIds(
+            db,
+            QStringLiteral(
+                "SELECT Link.* FROM Link INNER JOIN Joint ON Link.FromJoint = Joint.Id") +
+                ManyMorphologies,
+            morphologyIds)),
+        2);
+    const ChildRows jointsByMorphology(joints, 1);
+    const QString linksKey =
+        PreloadedRows::joinedChildrenKey(QStringLiteral("Link"), QStringLiteral("FromJoint"),
+                                         QStringLiteral("Joint"), QStringLiteral("Morphology"));
+    for (int morphologyId : std::as_const(morphologyIds)) {
+        ChildRows::Rows links;
+        for (const QVariantList& joint : jointsByMorphology.rowsOf(morphologyId))
+            links += linksByJoint.rowsOf(joint.value(0).toInt());
+        preloaded.addChildren(linksKey, morphologyId, links);
+    }
+    readGraphRows(db, ManyMorphologies,
+                  PreloadedRows::idList(PreloadedRows::distinct(morphologyIds)));
+}
+
+MorphologyRows::~MorphologyRows()
+{
+    batches().removeOne(this);
+}
+
+const MorphologyRows* MorphologyRows::covering(const DB* db, int morphologyId)
+{
+    for (const MorphologyRows* batch : std::as_const(batches()))
+        if (batch->m_db == db && batch->m_covered.contains(morphologyId))
+            return batch;
+    return nullptr;
+}
+
+void MorphologyRows::readGraphRows(DB* db, const QString& joints, const QVariant& value)
+{
     m_params = ChildRows(
-        sortedBy(ChildRows::read(db,
-                                 QStringLiteral("SELECT JointParam.* FROM JointParam INNER "
-                                                "JOIN Joint ON JointParam.Joint = Joint.Id "
-                                                "WHERE Joint.Morphology = ?"),
-                                 morphologyId),
-                 2),
+        ChildRows::sortedBy(ChildRows::read(db,
+                                            QStringLiteral("SELECT JointParam.* FROM JointParam "
+                                                           "INNER JOIN Joint ON JointParam.Joint "
+                                                           "= Joint.Id") +
+                                                joints,
+                                            value),
+                            2),
         1);
-    m_digits = ChildRows(sortedBy(linkChildren(db, "Digit", morphologyId), 3), 1);
-    m_subJoints = ChildRows(inIdOrder(linkChildren(db, "LinkSubJoint", morphologyId)), 1);
-    const ChildRows::Rows nerves = inIdOrder(linkChildren(db, "Nerve", morphologyId));
+    m_digits = ChildRows(
+        ChildRows::sortedBy(ChildRows::read(db, linkChildren("Digit", joints), value), 3), 1);
+    m_subJoints = ChildRows(
+        ChildRows::inIdOrder(ChildRows::read(db, linkChildren("LinkSubJoint", joints), value)), 1);
+    const ChildRows::Rows nerves =
+        ChildRows::inIdOrder(ChildRows::read(db, linkChildren("Nerve", joints), value));
     m_nerves = ChildRows(nerves, 1);
     QList<int> roots;
     for (const QVariantList& nerve : nerves)
         roots.append(nerve.value(2).toInt());
-    const ChildRows::Rows points = inIdOrder(nervePoints(db, roots));
+    const ChildRows::Rows points = ChildRows::inIdOrder(nervePoints(db, roots));
     m_pointsById = ChildRows(points, 0);
     m_pointsByParent = ChildRows(points, 1);
 }

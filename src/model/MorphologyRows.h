@@ -2,9 +2,13 @@
 
 #include "ChildRows.h"
 
+#include <QList>
+#include <QSet>
+
 namespace Tessora {
 
 class DB;
+class PreloadedRows;
 
 // The rows below one stored morphology's joints and links, read when the
 // morphology is loaded: one statement per table, and for nerve points one per
@@ -14,6 +18,24 @@ class MorphologyRows
 {
 public:
     MorphologyRows(DB* db, int morphologyId);
+    // The rows of many morphologies, read with the same few statements: their
+    // own rows, joints and links go into preloaded, and while this exists,
+    // morphologies loaded by Id from db that it covers take their rows from
+    // here and from preloaded (which must outlive it). Without graphs, only
+    // their own rows are read.
+    MorphologyRows(DB* db, const QList<int>& morphologyIds, PreloadedRows& preloaded,
+                   bool graphs = true);
+    ~MorphologyRows();
+    MorphologyRows(const MorphologyRows&) = delete;
+    MorphologyRows& operator=(const MorphologyRows&) = delete;
+
+    // Whether morphologies loaded by Id now read their own rows alone
+    // (Morphology::GraphSkipping).
+    static bool graphsSkipped();
+
+    // The rows read for many morphologies that cover the one of db with the
+    // Id; null when none does.
+    static const MorphologyRows* covering(const DB* db, int morphologyId);
 
     const ChildRows& paramsByJoint() const { return m_params; }
     const ChildRows& digitsByLink() const { return m_digits; }
@@ -24,6 +46,11 @@ public:
     const ChildRows& pointsByParent() const { return m_pointsByParent; }
 
 private:
+    // joints ends each statement, choosing the joints whose rows are read.
+    void readGraphRows(DB* db, const QString& joints, const QVariant& value);
+
+    const DB* m_db = nullptr;
+    QSet<int> m_covered;
     ChildRows m_params;
     ChildRows m_digits;
     ChildRows m_nerves;

@@ -123,6 +123,19 @@ void ImageExport::assignFileNames(QList<Element>& elements)
     }
 }
 
+void ImageExport::expectElements(const QList<Element>& elements, const QList<Drawer*>& drawers)
+{
+    for (int kind = 0; kind < drawers.size(); ++kind) {
+        if (!drawers.at(kind))
+            continue;
+        QList<int> ids;
+        for (const Element& element : elements)
+            if (int(element.kind) == kind)
+                ids.append(element.id);
+        drawers.at(kind)->expect(ids);
+    }
+}
+
 ImageExport::Report ImageExport::run(const QList<Element>& elements, const QString& folder,
                                      const QString& format, const QList<Drawer*>& drawers,
                                      TaskProgress* progress)
@@ -131,6 +144,7 @@ ImageExport::Report ImageExport::run(const QList<Element>& elements, const QStri
     PictureWriter writer;
     const bool raster = format != QLatin1String("svg") && format != QLatin1String("pdf");
     const QDir dir(folder);
+    expectElements(elements, drawers);
     for (qsizetype i = 0; i < elements.size(); ++i) {
         const Element& element = elements.at(i);
         Drawer* drawer = drawers.value(int(element.kind));
@@ -157,6 +171,7 @@ ImageExport::Report ImageExport::run(const QList<Element>& elements, const QStri
         }
     }
     count(report, writer.finish());
+    expectElements({}, drawers);
     return report;
 }
 

@@ -64,6 +64,9 @@ public:
     {
     public:
         virtual ~Drawer() = default;
+        // The Ids load() will be asked for, in this order, so that a drawer
+        // may read them ahead in chunks; an empty list ends that.
+        virtual void expect(const QList<int>& ids) { Q_UNUSED(ids); }
         virtual bool load(int id, QString* error) = 0;
         // ending: "graph" or "cart".
         virtual bool draw(const QString& ending, const QString& fileName, QString* error) = 0;
@@ -112,6 +115,10 @@ public:
     // drawn; outcomes are still counted in order.
     static Report run(const QList<Element>& elements, const QString& folder, const QString& format,
                       const QList<Drawer*>& drawers, TaskProgress* progress);
+
+private:
+    // Tells each drawer the Ids of its kind among elements, in order.
+    static void expectElements(const QList<Element>& elements, const QList<Drawer*>& drawers);
 };
 
 } // namespace Tessora

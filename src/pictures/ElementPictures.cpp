@@ -8,6 +8,7 @@
 #include "MorphoGraphView.h"
 #include "Morphology.h"
 #include "MorphologyView.h"
+#include "ReadAhead.h"
 #include "SceneImage.h"
 
 #include <QCoreApplication>
@@ -124,6 +125,17 @@ const KindPictures& kindPictures(ImageExport::Kind kind)
 ElementPictures::ElementPictures(DB* db, ImageExport::Kind kind) : m_db(db), m_kind(kind) {}
 
 ElementPictures::~ElementPictures() = default;
+
+void ElementPictures::expect(const QList<int>& ids)
+{
+    m_readAhead.reset();
+    if (!ids.isEmpty())
+        m_readAhead = std::make_unique<ReadAhead>(m_db,
+                                                  m_kind == ImageExport::Kind::Morphologies
+                                                      ? ReadAhead::Kind::Morphology
+                                                      : ReadAhead::Kind::Manipulation,
+                                                  ids);
+}
 
 bool ElementPictures::load(int id, QString* error)
 {

@@ -10,6 +10,7 @@ namespace Tessora {
 
 class DB;
 class DBElement;
+class ReadAhead;
 
 // Draws an element's two pictures into image files as its dialog shows them:
 // "graph", the graph editor's picture (a morphology's graph, a
@@ -22,6 +23,7 @@ public:
     ElementPictures(DB* db, ImageExport::Kind kind);
     ~ElementPictures() override;
 
+    void expect(const QList<int>& ids) override;
     // False for a missing element and for one that holds what no picture
     // can (see GeometryLimits), with the reason.
     bool load(int id, QString* error) override;
@@ -48,6 +50,7 @@ private:
 
     DB* m_db;
     ImageExport::Kind m_kind;
+    std::unique_ptr<ReadAhead> m_readAhead;
     std::unique_ptr<DBElement> m_element;
     int m_dpi = DefaultImageDpi;
     QStringList m_notes;

@@ -4,6 +4,9 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace Tessora {
 
@@ -33,6 +36,41 @@ QVariantList ChildRows::currentRow(const QSqlQuery& query, int columns)
     for (int column = 0; column < columns; ++column)
         row.append(query.value(column));
     return row;
+}
+
+namespace {
+
+// Each sort key is read from its variant once, not at every comparison.
+template <class Key> ChildRows::Rows ordered(const ChildRows::Rows& rows, Key key)
+{
+    std::vector<std::pair<decltype(key(rows.first())), qsizetype>> keys;
+    keys.reserve(size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        keys.emplace_back(key(rows.at(i)), i);
+    std::sort(keys.begin(), keys.end());
+    ChildRows::Rows sorted;
+    sorted.reserve(rows.size());
+    for (const auto& entry : keys)
+        sorted.append(rows.at(entry.second));
+    return sorted;
+}
+
+} // namespace
+
+ChildRows::Rows ChildRows::inIdOrder(const Rows& rows)
+{
+    if (rows.isEmpty())
+        return rows;
+    return ordered(rows, [](const QVariantList& row) { return row.value(0).toLongLong(); });
+}
+
+ChildRows::Rows ChildRows::sortedBy(const Rows& rows, int column)
+{
+    if (rows.isEmpty())
+        return rows;
+    return ordered(rows, [column](const QVariantList& row) {
+        return std::pair(row.value(column).toDouble(), row.value(0).toLongLong());
+    });
 }
 
 const ChildRows::Rows& ChildRows::rowsOf(int parentId) const

@@ -28,6 +28,12 @@ public:
     // The current row of an executed query, every column.
     static QVariantList currentRow(const QSqlQuery& query, int columns);
 
+    // Rows in the order of their Ids (column 0).
+    static Rows inIdOrder(const Rows& rows);
+    // Rows in the order of the number in column, rows of equal number in the
+    // order of their Ids.
+    static Rows sortedBy(const Rows& rows, int column);
+
     // The rows whose group column holds parentId; empty when there are none.
     const Rows& rowsOf(int parentId) const;
 

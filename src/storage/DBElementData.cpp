@@ -1,6 +1,7 @@
 #include "DBElementData.h"
 
 #include "ChildRows.h"
+#include "PreloadedRows.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -11,6 +12,22 @@ namespace Tessora {
 namespace {
 QStringList* problemSink = nullptr;
 bool loadingReferences = false;
+
+// The row of table with the Id when rows preloaded for db cover it.
+const QVariantList* preloadedRow(const DB* db, const QString& table, int id)
+{
+    return db && PreloadedRows::active() ? PreloadedRows::row(db, table, id) : nullptr;
+}
+
+// Walks the preloaded children under key when rows preloaded for the
+// record's DB cover them; false when they must be selected.
+bool selectPreloaded(DBElementData& data, const QString& key)
+{
+    const QList<QVariantList>* rows = PreloadedRows::children(data.db(), key, data.id());
+    if (rows)
+        data.selectRows(*rows);
+    return rows;
+}
 } // namespace
 
 DBElementData::ReferenceLoading::ReferenceLoading() : m_previous(loadingReferences)
@@ -82,10 +99,12 @@ QVariant DBElementData::value(int column)
         return {};
     if (!m_rowRead) {
         m_rowRead = true;
-        if (m_db)
-            m_row = firstRow(
-                QStringLiteral("SELECT * FROM %1 WHERE Id = ?").arg(QString::fromLatin1(m_table)),
-                m_id);
+        const QString table = QString::fromLatin1(m_table);
+        const QVariantList* preloaded = preloadedRow(m_db, table, m_id);
+        if (preloaded)
+            m_row = *preloaded;
+        else if (m_db)
+            m_row = firstRow(QStringLiteral("SELECT * FROM %1 WHERE Id = ?").arg(table), m_id);
     }
     return m_row.value(column);
 }
@@ -102,12 +121,21 @@ void DBElementData::selectChildrenWith(const QString& sql)
 
 void DBElementData::selectChildren(const QString& childTable)
 {
+    if (m_db && PreloadedRows::active() &&
+        selectPreloaded(*this,
+                        PreloadedRows::childrenKey(childTable, QString::fromLatin1(m_table))))
+        return;
     selectChildrenWith(QStringLiteral("SELECT * FROM %1 WHERE %1.%2 = ?")
                            .arg(childTable, QString::fromLatin1(m_table)));
 }
 
 void DBElementData::selectChildren(const QString& childTable, const QString& orderBy)
 {
+    // Preloaded children come in the order the selection gives.
+    if (m_db && PreloadedRows::active() &&
+        selectPreloaded(*this,
+                        PreloadedRows::childrenKey(childTable, QString::fromLatin1(m_table))))
+        return;
     selectChildrenWith(QStringLiteral("SELECT * FROM %1 WHERE %1.%2 = ? ORDER BY %3")
                            .arg(childTable, QString::fromLatin1(m_table), orderBy));
 }
@@ -115,6 +143,10 @@ void DBElementData::selectChildren(const QString& childTable, const QString& ord
 void DBElementData::selectJoinedChildren(const QString& childTable, const QString& linkColumn,
                                          const QString& viaTable)
 {
+    if (m_db && PreloadedRows::active() &&
+        selectPreloaded(*this, PreloadedRows::joinedChildrenKey(childTable, linkColumn, viaTable,
+                                                                QString::fromLatin1(m_table))))
+        return;
     // Each child row meets at most one row of viaTable, the one whose Id it
     // holds, so no row can come twice and DISTINCT, which would make SQLite
     // build a temporary index on every run, is left out.
@@ -152,7 +184,10 @@ void DBElementData::selectRelated(const QString& table, int id)
     m_relatedRead = false;
     if (!m_db)
         return;
-    m_related = firstRow(QStringLiteral("SELECT * FROM %1 WHERE Id = ?").arg(table), id);
+    if (const QVariantList* preloaded = preloadedRow(m_db, table, id))
+        m_related = *preloaded;
+    else
+        m_related = firstRow(QStringLiteral("SELECT * FROM %1 WHERE Id = ?").arg(table), id);
     m_relatedRead = !m_related.isEmpty();
 }
 

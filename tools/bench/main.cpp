@@ -17,6 +17,7 @@
 #include "NaturalSortProxyModel.h"
 #include "OwnedRowsReader.h"
 #include "ProductBench.h"
+#include "ReadAhead.h"
 #include "ReferenceTreeWalk.h"
 #include "SaveReplay.h"
 #include "Schema.h"
@@ -265,7 +266,7 @@ void BenchRun::loadFigures()
     struct Load
     {
         const char* name;
-        const char* table;
+        ReadAhead::Kind kind;
         QStringList tables;
         std::function<void(int)> load;
         // Reads the rows one record needs; empty: step through all the tables.
@@ -289,31 +290,29 @@ void BenchRun::loadFigures()
     OwnedRowsReader owned(m_db);
     const Load loads[] = {
         {"load.morphologies",
-         "Morphology",
+         ReadAhead::Kind::Morphology,
          morphologyTables,
          [db](int id) { Morphology morphology(id, db); },
          {},
          LoadTarget},
         {"load.manipulations",
-         "Manipulation",
+         ReadAhead::Kind::Manipulation,
          manipulationTables,
          [db](int id) { Manipulation manipulation(id, db); },
          {},
          LoadTarget},
         // An experiment owns copies of the graphs it refers to: the reference
         // reads each owned graph wherever it is owned, as loading must.
-        {"load.experiments", "Experiment", experimentTables,
+        {"load.experiments", ReadAhead::Kind::Experiment, experimentTables,
          [db](int id) { Experiment experiment(id, db); },
          [&owned](int id) { owned.readExperiment(id); }, OwnedLoadTarget},
     };
     for (const Load& load : loads) {
-        QList<int> ids;
-        std::unique_ptr<QSqlQuery> query(m_db->exec(
-            QStringLiteral("SELECT Id FROM %1 ORDER BY Id").arg(QString::fromLatin1(load.table))));
-        while (query->next())
-            ids.append(query->value(0).toInt());
+        const QList<int> ids = ReadAhead::allIds(m_db, load.kind);
+        // As the whole-library passes of the commands load them: in chunks.
         const MedianPair times = medianPairMs(
             [&] {
+                const ReadAhead ahead(m_db, load.kind, ids);
                 for (int id : ids)
                     load.load(id);
             },
@@ -365,22 +364,20 @@ void BenchRun::noIndexesFigure()
     const QString plain = withoutIndexes();
     if (plain.isEmpty())
         return;
-    QList<int> morphologies, manipulations;
-    for (const auto& [table, ids] :
-         {std::pair{"Morphology", &morphologies}, std::pair{"Manipulation", &manipulations}}) {
-        std::unique_ptr<QSqlQuery> query(
-            m_db->exec(QStringLiteral("SELECT Id FROM %1 ORDER BY Id").arg(QLatin1String(table))));
-        while (query->next())
-            ids->append(query->value(0).toInt());
-    }
+    const QList<int> morphologies = ReadAhead::allIds(m_db, ReadAhead::Kind::Morphology);
+    const QList<int> manipulations = ReadAhead::allIds(m_db, ReadAhead::Kind::Manipulation);
     // Both files carry the same seed rows, so the catalogue loaded from the
     // library serves the copy as well.
     const auto pass = [&](const QString& file) {
         DB db;
         db.open(file);
         Schema::indexTemporaryCopies(&db);
-        for (int id : std::as_const(morphologies))
-            Morphology morphology(id, &db);
+        {
+            const ReadAhead ahead(&db, ReadAhead::Kind::Morphology, morphologies);
+            for (int id : std::as_const(morphologies))
+                Morphology morphology(id, &db);
+        }
+        const ReadAhead ahead(&db, ReadAhead::Kind::Manipulation, manipulations);
         for (int id : std::as_const(manipulations))
             Manipulation manipulation(id, &db);
     };
