@@ -540,6 +540,16 @@ bool LibraryMerge::importKind(ListKind::Kind kind, TaskProgress* progress)
     const Morphology::GraphSkipping skipping(!mergeKind(kind).needsGraphs);
     const auto& lists = m_lists[kind];
     IdMap& idMap = m_idMaps[kind];
+    // The source is read in chunks, in the order the loops below load it.
+    std::optional<ReadAhead> sourceAhead;
+    if (const auto readKind = ReadAhead::kindOfTable(tableOf(kind))) {
+        QList<int> order;
+        for (const auto list : {New, Modified})
+            for (const Row& row : lists[list])
+                if (row.ticked)
+                    order.append(row.id);
+        sourceAhead.emplace(m_source, *readKind, order);
+    }
     for (const Row& row : lists[New]) {
         if (!advance(progress))
             return false;
