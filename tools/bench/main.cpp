@@ -82,7 +82,7 @@ public:
 
     const QList<Figure>& figures() const { return m_figures; }
     // Names every figure from now on with prefix ("server."), and holds the
-    // timed ones to a ratio of at most limit (none when 0).
+    // ones that have a target to a ratio of at most limit instead (none when 0).
     void setPrefix(const QString& prefix, double limit = 0)
     {
         m_prefix = prefix;
@@ -96,10 +96,8 @@ private:
     void add(Figure figure)
     {
         figure.name.prepend(m_prefix);
-        if (m_limit > 0 && figure.unit == QLatin1String("ms")) {
-            figure.target = Figure::Target::RatioAtMost;
+        if (m_limit > 0 && figure.target == Figure::Target::RatioAtMost)
             figure.limit = m_limit;
-        }
         m_figures.append(figure);
         out() << figure.line() << Qt::endl;
     }
@@ -686,8 +684,10 @@ int main(int argc, char** argv)
         {QStringLiteral("server"),
          [&] {
              // A throw-away cluster on loopback, holding a library of a
-             // fiftieth of the default size (or the run's own, when smaller).
-             const double smallScale = std::min(scale, 0.02);
+             // quarter of the default size (or the run's own, when smaller):
+             // lists of at least 5,000 rows, where a list's fixed cost of
+             // painting its first screen no longer outweighs its rows.
+             const double smallScale = std::min(scale, 0.25);
              const QString small =
                  libraryPath(parser.value(cacheOption), seed, smallScale, uniform);
              if (ensureLibrary(small, seed, smallScale, uniform))
