@@ -2,9 +2,13 @@
 
 #include "ListModel.h"
 
+#include <QHash>
 #include <QVarLengthArray>
+#include <QtEndian>
 #include <algorithm>
 #include <bit>
+#include <cstring>
+#include <numeric>
 #include <vector>
 
 namespace Tessora {
@@ -93,11 +97,25 @@ double numberValue(QStringView digits)
     return QStringView(ascii.data(), ascii.size()).toDouble();
 }
 
+// A code as a key holds it: most significant byte first, so that comparing
+// two keys byte by byte, which memcmp does many bytes at a time, orders them
+// as comparing their codes one by one does.
+Code stored(Code code)
+{
+    return qToBigEndian(code);
+}
+
 // Appends the key of text to codes. Plain ASCII, the bulk of most lists,
 // takes a short way round the Unicode tables.
 void appendKey(QStringView text, Qt::CaseSensitivity cs, std::vector<Code>* codes)
 {
     const bool fold = cs == Qt::CaseInsensitive;
+    // Each UTF-16 unit makes at most three codes (a one-digit number or a
+    // one-character text), so the key is written in place, without a check
+    // of the room left per code.
+    const size_t start = codes->size();
+    codes->resize(start + 3 * size_t(text.size()));
+    Code* out = codes->data() + start;
     qsizetype i = 0;
     while (i < text.size()) {
         qsizetype units = 0;
@@ -108,39 +126,40 @@ void appendKey(QStringView text, Qt::CaseSensitivity cs, std::vector<Code>* code
             if (end < text.size() && text.at(end) == u'.')
                 end = skipDigits(text, end + 1);
             const auto bits = std::bit_cast<quint64>(numberValue(text.mid(i, end - i)));
-            codes->push_back(NumberMark);
-            codes->push_back(Code(bits >> 32));
-            codes->push_back(Code(bits));
+            *out++ = stored(NumberMark);
+            *out++ = stored(Code(bits >> 32));
+            *out++ = stored(Code(bits));
             i = end;
             continue;
         }
-        codes->push_back(TextMark);
+        *out++ = stored(TextMark);
         while (i < text.size()) {
             const char16_t unit = text.at(i).unicode();
             if (unit < 0x80) {
                 if (isAsciiDigit(unit))
                     break;
                 const bool upper = fold && unit >= u'A' && unit <= u'Z';
-                codes->push_back(Code(upper ? unit + (u'a' - u'A') : unit) + 1);
+                *out++ = stored(Code(upper ? unit + (u'a' - u'A') : unit) + 1);
                 ++i;
                 continue;
             }
             const char32_t c = codePointAt(text, i, &units);
             if (QChar::isDigit(c))
                 break;
-            codes->push_back(Code(fold ? QChar::toCaseFolded(c) : c) + 1);
+            *out++ = stored(Code(fold ? QChar::toCaseFolded(c) : c) + 1);
             i += units;
         }
-        codes->push_back(TextEnd);
+        *out++ = stored(TextEnd);
     }
+    codes->resize(size_t(out - codes->data()));
 }
 
 int compareCodes(const Code* a, size_t aSize, const Code* b, size_t bSize)
 {
     const size_t common = std::min(aSize, bSize);
-    for (size_t i = 0; i < common; ++i)
-        if (a[i] != b[i])
-            return a[i] < b[i] ? -1 : 1;
+    const int order = std::memcmp(a, b, common * sizeof(Code));
+    if (order != 0)
+        return order < 0 ? -1 : 1;
     if (aSize == bSize)
         return 0;
     return aSize < bSize ? -1 : 1;
@@ -237,6 +256,50 @@ struct NaturalSortProxyModel::KeyCache
         column.stale = 0;
     }
 
+    // The place of every row in the natural order of column, rows of equal
+    // key sharing one, found through the column's distinct texts: a group
+    // column repeats a handful of categories over the whole list, and sorting
+    // those few, then looking each row's text up, costs far less than
+    // comparing rows by keys that, within a category, are equal to their end.
+    std::vector<quint32> distinctPlaces(const QAbstractItemModel* model, const QModelIndex& parent,
+                                        int index, int rows) const
+    {
+        QHash<QString, quint32> numbers;
+        std::vector<quint32> places(size_t(std::max(rows, 0)));
+        for (int row = 0; row < rows; ++row) {
+            const QString value = text(model, parent, index, row);
+            const auto found = numbers.constFind(value);
+            places[size_t(row)] =
+                found != numbers.cend() ? *found : *numbers.insert(value, quint32(numbers.size()));
+        }
+        std::vector<Code> codes;
+        std::vector<Row> keys(size_t(numbers.size()));
+        for (auto distinct = numbers.cbegin(); distinct != numbers.cend(); ++distinct) {
+            Row& key = keys[*distinct];
+            key.offset = quint32(codes.size());
+            appendKey(distinct.key(), Qt::CaseInsensitive, &codes);
+            key.length = quint32(codes.size() - key.offset);
+        }
+        const auto compareKeys = [&](quint32 left, quint32 right) {
+            return compareCodes(codes.data() + keys[left].offset, keys[left].length,
+                                codes.data() + keys[right].offset, keys[right].length);
+        };
+        std::vector<quint32> order(keys.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(),
+                  [&](quint32 left, quint32 right) { return compareKeys(left, right) < 0; });
+        std::vector<quint32> placeOf(keys.size());
+        quint32 place = 0;
+        for (size_t at = 1; at < order.size(); ++at) {
+            if (compareKeys(order[at - 1], order[at]) != 0)
+                ++place;
+            placeOf[order[at]] = place;
+        }
+        for (quint32& rowPlace : places)
+            rowPlace = placeOf[rowPlace];
+        return places;
+    }
+
     // The places of the rows by column, then by within
     // (none when negative); built when first asked for and kept until the
     // rows change.
@@ -246,22 +309,19 @@ struct NaturalSortProxyModel::KeyCache
         if (ranking.valid && ranking.column == index && ranking.within == within)
             return ranking.ranks;
         const int rows = model->rowCount(parent);
-        Column* byColumn = rows > 0 ? &column(model, parent, index, rows - 1) : nullptr;
-        // The within column may grow the columns and so move the first one.
-        Column* byWithin =
-            rows > 0 && within >= 0 ? &column(model, parent, within, rows - 1) : nullptr;
-        if (byWithin)
-            byColumn = &columns[size_t(index)];
+        const std::vector<quint32> groups =
+            within >= 0 ? distinctPlaces(model, parent, index, rows) : std::vector<quint32>();
+        const int keyed = within >= 0 ? within : index;
+        Column* byKey = rows > 0 ? &column(model, parent, keyed, rows - 1) : nullptr;
         std::vector<int> order(size_t(std::max(rows, 0)));
         for (int row = 0; row < rows; ++row) {
-            build(*byColumn, model, parent, index, row);
-            if (byWithin)
-                build(*byWithin, model, parent, within, row);
+            build(*byKey, model, parent, keyed, row);
             order[size_t(row)] = row;
         }
         const auto compareRows = [&](int left, int right) {
-            const int first = compareBuilt(*byColumn, left, right);
-            return first != 0 || !byWithin ? first : compareBuilt(*byWithin, left, right);
+            if (!groups.empty() && groups[size_t(left)] != groups[size_t(right)])
+                return groups[size_t(left)] < groups[size_t(right)] ? -1 : 1;
+            return compareBuilt(*byKey, left, right);
         };
         std::sort(order.begin(), order.end(),
                   [&](int left, int right) { return compareRows(left, right) < 0; });
