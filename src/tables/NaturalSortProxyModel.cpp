@@ -300,14 +300,22 @@ struct NaturalSortProxyModel::KeyCache
         return places;
     }
 
+    // The ranking by column and within when it is up to date, else null: a
+    // sort asks for it at every comparison.
+    const std::vector<quint32>* currentRanks(int index, int within) const
+    {
+        return ranking.valid && ranking.column == index && ranking.within == within ? &ranking.ranks
+                                                                                    : nullptr;
+    }
+
     // The places of the rows by column, then by within
     // (none when negative); built when first asked for and kept until the
     // rows change.
     const std::vector<quint32>& ranks(const QAbstractItemModel* model, const QModelIndex& parent,
                                       int index, int within)
     {
-        if (ranking.valid && ranking.column == index && ranking.within == within)
-            return ranking.ranks;
+        if (const std::vector<quint32>* current = currentRanks(index, within))
+            return *current;
         const int rows = model->rowCount(parent);
         const std::vector<quint32> groups =
             within >= 0 ? distinctPlaces(model, parent, index, rows) : std::vector<quint32>();
@@ -472,12 +480,12 @@ void NaturalSortProxyModel::sortGrouped(int groupColumn, int withinColumn, Qt::S
 
 bool NaturalSortProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
-    const QAbstractItemModel* model = left.model();
-    const QModelIndex parent = left.parent();
     const int column = left.column();
     const int within = m_withinColumn >= 0 && m_withinColumn != column ? m_withinColumn : -1;
-    const std::vector<quint32>& ranks = m_keys->ranks(model, parent, column, within);
-    return ranks[size_t(left.row())] < ranks[size_t(right.row())];
+    const std::vector<quint32>* ranks = m_keys->currentRanks(column, within);
+    if (!ranks)
+        ranks = &m_keys->ranks(left.model(), left.parent(), column, within);
+    return (*ranks)[size_t(left.row())] < (*ranks)[size_t(right.row())];
 }
 
 } // namespace Tessora
