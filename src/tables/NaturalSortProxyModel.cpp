@@ -189,17 +189,22 @@ struct NaturalSortProxyModel::KeyCache
 
     std::vector<Column> columns;
 
-    // Every row's place in the order of one column (rows of equal key in the
-    // order of a second one), ties sharing a place. A sort compares rows some
-    // n log n times; comparing two places is far cheaper than two keys.
-    struct Ranking
+    // What a sort by one column (rows of equal key ordered by a second one)
+    // compares: the keys of every row, built before the sort starts, and for
+    // a grouped sort each row's place among the groups. The proxy's own
+    // stable sort compares these directly; ranking the rows first would sort
+    // them twice.
+    struct Ordering
     {
         int column = -1;
         int within = -1;
         bool valid = false;
-        std::vector<quint32> ranks;
+        // The column whose keys are compared: within, or column when none.
+        int keyed = -1;
+        // By row, when grouped: the place of the row's group.
+        std::vector<quint32> groups;
     };
-    Ranking ranking;
+    Ordering ordering;
 
     Column& column(const QAbstractItemModel* model, const QModelIndex& parent, int index, int row)
     {
@@ -300,50 +305,42 @@ struct NaturalSortProxyModel::KeyCache
         return places;
     }
 
-    // The ranking by column and within when it is up to date, else null: a
+    // The ordering by column and within when it is up to date, else null: a
     // sort asks for it at every comparison.
-    const std::vector<quint32>* currentRanks(int index, int within) const
+    const Ordering* currentOrdering(int index, int within) const
     {
-        return ranking.valid && ranking.column == index && ranking.within == within ? &ranking.ranks
-                                                                                    : nullptr;
+        return ordering.valid && ordering.column == index && ordering.within == within ? &ordering
+                                                                                       : nullptr;
     }
 
-    // The places of the rows by column, then by within
-    // (none when negative); built when first asked for and kept until the
-    // rows change.
-    const std::vector<quint32>& ranks(const QAbstractItemModel* model, const QModelIndex& parent,
-                                      int index, int within)
+    // The ordering by column, then by within (none when negative); built when
+    // first asked for and kept until the rows change.
+    const Ordering& prepare(const QAbstractItemModel* model, const QModelIndex& parent, int index,
+                            int within)
     {
-        if (const std::vector<quint32>* current = currentRanks(index, within))
+        if (const Ordering* current = currentOrdering(index, within))
             return *current;
         const int rows = model->rowCount(parent);
-        const std::vector<quint32> groups =
+        ordering.groups =
             within >= 0 ? distinctPlaces(model, parent, index, rows) : std::vector<quint32>();
-        const int keyed = within >= 0 ? within : index;
-        Column* byKey = rows > 0 ? &column(model, parent, keyed, rows - 1) : nullptr;
-        std::vector<int> order(size_t(std::max(rows, 0)));
-        for (int row = 0; row < rows; ++row) {
-            build(*byKey, model, parent, keyed, row);
-            order[size_t(row)] = row;
+        ordering.keyed = within >= 0 ? within : index;
+        if (rows > 0) {
+            Column& byKey = column(model, parent, ordering.keyed, rows - 1);
+            for (int row = 0; row < rows; ++row)
+                build(byKey, model, parent, ordering.keyed, row);
         }
-        const auto compareRows = [&](int left, int right) {
-            if (!groups.empty() && groups[size_t(left)] != groups[size_t(right)])
-                return groups[size_t(left)] < groups[size_t(right)] ? -1 : 1;
-            return compareBuilt(*byKey, left, right);
-        };
-        std::sort(order.begin(), order.end(),
-                  [&](int left, int right) { return compareRows(left, right) < 0; });
-        ranking.ranks.assign(size_t(std::max(rows, 0)), 0);
-        quint32 rank = 0;
-        for (size_t place = 1; place < order.size(); ++place) {
-            if (compareRows(order[place - 1], order[place]) != 0)
-                ++rank;
-            ranking.ranks[size_t(order[place])] = rank;
-        }
-        ranking.column = index;
-        ranking.within = within;
-        ranking.valid = true;
-        return ranking.ranks;
+        ordering.column = index;
+        ordering.within = within;
+        ordering.valid = true;
+        return ordering;
+    }
+
+    // Negative: left first; 0: equal; positive: right first.
+    int compare(const Ordering& by, int left, int right) const
+    {
+        if (!by.groups.empty() && by.groups[size_t(left)] != by.groups[size_t(right)])
+            return by.groups[size_t(left)] < by.groups[size_t(right)] ? -1 : 1;
+        return compareBuilt(columns[size_t(by.keyed)], left, right);
     }
 
     static int compareBuilt(const Column& column, int leftRow, int rightRow)
@@ -356,7 +353,7 @@ struct NaturalSortProxyModel::KeyCache
 
     void insertRows(int first, int last)
     {
-        ranking.valid = false;
+        ordering.valid = false;
         for (Column& column : columns)
             if (size_t(first) <= column.rows.size())
                 column.rows.insert(column.rows.begin() + first, size_t(last - first + 1), Row());
@@ -364,7 +361,7 @@ struct NaturalSortProxyModel::KeyCache
 
     void removeRows(int first, int last)
     {
-        ranking.valid = false;
+        ordering.valid = false;
         for (Column& column : columns) {
             const size_t end = std::min(size_t(last) + 1, column.rows.size());
             if (size_t(first) >= end)
@@ -379,7 +376,7 @@ struct NaturalSortProxyModel::KeyCache
 
     void markChanged(int firstRow, int lastRow, int firstColumn, int lastColumn)
     {
-        ranking.valid = false;
+        ordering.valid = false;
         const size_t lastCached = std::min(size_t(std::max(lastColumn, 0)) + 1, columns.size());
         for (size_t index = size_t(std::max(firstColumn, 0)); index < lastCached; ++index) {
             Column& column = columns[index];
@@ -450,7 +447,7 @@ void NaturalSortProxyModel::setSourceModel(QAbstractItemModel* model)
 void NaturalSortProxyModel::dropKeys()
 {
     m_keys->columns.clear();
-    m_keys->ranking.valid = false;
+    m_keys->ordering.valid = false;
 }
 
 QVariant NaturalSortProxyModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -482,10 +479,10 @@ bool NaturalSortProxyModel::lessThan(const QModelIndex& left, const QModelIndex&
 {
     const int column = left.column();
     const int within = m_withinColumn >= 0 && m_withinColumn != column ? m_withinColumn : -1;
-    const std::vector<quint32>* ranks = m_keys->currentRanks(column, within);
-    if (!ranks)
-        ranks = &m_keys->ranks(left.model(), left.parent(), column, within);
-    return (*ranks)[size_t(left.row())] < (*ranks)[size_t(right.row())];
+    const KeyCache::Ordering* ordering = m_keys->currentOrdering(column, within);
+    if (!ordering)
+        ordering = &m_keys->prepare(left.model(), left.parent(), column, within);
+    return m_keys->compare(*ordering, left.row(), right.row()) < 0;
 }
 
 } // namespace Tessora
