@@ -43,17 +43,25 @@ char32_t codePointAt(QStringView text, qsizetype i, qsizetype* units)
     return c.unicode();
 }
 
-qsizetype skipDigits(QStringView text, qsizetype i)
-{
-    qsizetype units = 0;
-    while (i < text.size() && QChar::isDigit(codePointAt(text, i, &units)))
-        i += units;
-    return i;
-}
-
 bool isAsciiDigit(char16_t c)
 {
     return c >= u'0' && c <= u'9';
+}
+
+qsizetype skipDigits(QStringView text, qsizetype i)
+{
+    while (i < text.size()) {
+        const char16_t unit = text.at(i).unicode();
+        if (isAsciiDigit(unit)) {
+            ++i;
+            continue;
+        }
+        qsizetype units = 0;
+        if (unit < 0x80 || !QChar::isDigit(codePointAt(text, i, &units)))
+            break;
+        i += units;
+    }
+    return i;
 }
 
 // Every number token has a value, whatever script its digits come from, and
@@ -111,11 +119,10 @@ void appendKey(QStringView text, Qt::CaseSensitivity cs, std::vector<Code>* code
 {
     const bool fold = cs == Qt::CaseInsensitive;
     // Each UTF-16 unit makes at most three codes (a one-digit number or a
-    // one-character text), so the key is written in place, without a check
-    // of the room left per code.
-    const size_t start = codes->size();
-    codes->resize(start + 3 * size_t(text.size()));
-    Code* out = codes->data() + start;
+    // one-character text), so the key is written into room set aside
+    // beforehand, without a check of the room left per code.
+    QVarLengthArray<Code, 256> key(3 * text.size());
+    Code* out = key.data();
     qsizetype i = 0;
     while (i < text.size()) {
         qsizetype units = 0;
@@ -151,7 +158,7 @@ void appendKey(QStringView text, Qt::CaseSensitivity cs, std::vector<Code>* code
         }
         *out++ = stored(TextEnd);
     }
-    codes->resize(size_t(out - codes->data()));
+    codes->insert(codes->end(), key.data(), out);
 }
 
 int compareCodes(const Code* a, size_t aSize, const Code* b, size_t bSize)
