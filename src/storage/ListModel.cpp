@@ -30,6 +30,13 @@ void ListModel::setFailed(const QSqlError& error)
     endResetModel();
 }
 
+QModelIndex ListModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (row < 0 || column < 0 || row >= m_rows || column >= m_columns.size() || parent.isValid())
+        return {};
+    return createIndex(row, column);
+}
+
 int ListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : m_rows;

@@ -39,6 +39,11 @@ public:
         return m_cells[qsizetype(row) * m_columns.size() + column];
     }
 
+    // The sort proxy asks for two indexes per comparison of a sort; the
+    // base class checks them through the virtual row and column counts,
+    // which costs more than the comparison itself.
+    QModelIndex index(int row, int column,
+                      const QModelIndex& parent = QModelIndex()) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -30,6 +30,12 @@ constexpr int SizingSample = 200;
 // tells apart, without the full conversion.
 bool isNumber(const QString& text)
 {
+    // Years and counts, the columns this is asked about, are a few plain
+    // digits, which read as a number without the conversion (that long, none
+    // is out of a double's range).
+    if (!text.isEmpty() && text.size() <= 15 &&
+        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return true;
     for (const QChar c : text) {
         if (c.isSpace())
             continue;

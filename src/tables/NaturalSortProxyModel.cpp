@@ -2,9 +2,13 @@
 
 #include "ListModel.h"
 
+#include <QHash>
 #include <QVarLengthArray>
+#include <QtEndian>
 #include <algorithm>
 #include <bit>
+#include <cstring>
+#include <numeric>
 #include <vector>
 
 namespace Tessora {
@@ -39,17 +43,25 @@ char32_t codePointAt(QStringView text, qsizetype i, qsizetype* units)
     return c.unicode();
 }
 
-qsizetype skipDigits(QStringView text, qsizetype i)
-{
-    qsizetype units = 0;
-    while (i < text.size() && QChar::isDigit(codePointAt(text, i, &units)))
-        i += units;
-    return i;
-}
-
 bool isAsciiDigit(char16_t c)
 {
     return c >= u'0' && c <= u'9';
+}
+
+qsizetype skipDigits(QStringView text, qsizetype i)
+{
+    while (i < text.size()) {
+        const char16_t unit = text.at(i).unicode();
+        if (isAsciiDigit(unit)) {
+            ++i;
+            continue;
+        }
+        qsizetype units = 0;
+        if (unit < 0x80 || !QChar::isDigit(codePointAt(text, i, &units)))
+            break;
+        i += units;
+    }
+    return i;
 }
 
 // Every number token has a value, whatever script its digits come from, and
@@ -93,11 +105,24 @@ double numberValue(QStringView digits)
     return QStringView(ascii.data(), ascii.size()).toDouble();
 }
 
+// A code as a key holds it: most significant byte first, so that comparing
+// two keys byte by byte, which memcmp does many bytes at a time, orders them
+// as comparing their codes one by one does.
+Code stored(Code code)
+{
+    return qToBigEndian(code);
+}
+
 // Appends the key of text to codes. Plain ASCII, the bulk of most lists,
 // takes a short way round the Unicode tables.
 void appendKey(QStringView text, Qt::CaseSensitivity cs, std::vector<Code>* codes)
 {
     const bool fold = cs == Qt::CaseInsensitive;
+    // Each UTF-16 unit makes at most three codes (a one-digit number or a
+    // one-character text), so the key is written into room set aside
+    // beforehand, without a check of the room left per code.
+    QVarLengthArray<Code, 256> key(3 * text.size());
+    Code* out = key.data();
     qsizetype i = 0;
     while (i < text.size()) {
         qsizetype units = 0;
@@ -108,39 +133,40 @@ void appendKey(QStringView text, Qt::CaseSensitivity cs, std::vector<Code>* code
             if (end < text.size() && text.at(end) == u'.')
                 end = skipDigits(text, end + 1);
             const auto bits = std::bit_cast<quint64>(numberValue(text.mid(i, end - i)));
-            codes->push_back(NumberMark);
-            codes->push_back(Code(bits >> 32));
-            codes->push_back(Code(bits));
+            *out++ = stored(NumberMark);
+            *out++ = stored(Code(bits >> 32));
+            *out++ = stored(Code(bits));
             i = end;
             continue;
         }
-        codes->push_back(TextMark);
+        *out++ = stored(TextMark);
         while (i < text.size()) {
             const char16_t unit = text.at(i).unicode();
             if (unit < 0x80) {
                 if (isAsciiDigit(unit))
                     break;
                 const bool upper = fold && unit >= u'A' && unit <= u'Z';
-                codes->push_back(Code(upper ? unit + (u'a' - u'A') : unit) + 1);
+                *out++ = stored(Code(upper ? unit + (u'a' - u'A') : unit) + 1);
                 ++i;
                 continue;
             }
             const char32_t c = codePointAt(text, i, &units);
             if (QChar::isDigit(c))
                 break;
-            codes->push_back(Code(fold ? QChar::toCaseFolded(c) : c) + 1);
+            *out++ = stored(Code(fold ? QChar::toCaseFolded(c) : c) + 1);
             i += units;
         }
-        codes->push_back(TextEnd);
+        *out++ = stored(TextEnd);
     }
+    codes->insert(codes->end(), key.data(), out);
 }
 
 int compareCodes(const Code* a, size_t aSize, const Code* b, size_t bSize)
 {
     const size_t common = std::min(aSize, bSize);
-    for (size_t i = 0; i < common; ++i)
-        if (a[i] != b[i])
-            return a[i] < b[i] ? -1 : 1;
+    const int order = std::memcmp(a, b, common * sizeof(Code));
+    if (order != 0)
+        return order < 0 ? -1 : 1;
     if (aSize == bSize)
         return 0;
     return aSize < bSize ? -1 : 1;
@@ -170,17 +196,22 @@ struct NaturalSortProxyModel::KeyCache
 
     std::vector<Column> columns;
 
-    // Every row's place in the order of one column (rows of equal key in the
-    // order of a second one), ties sharing a place. A sort compares rows some
-    // n log n times; comparing two places is far cheaper than two keys.
-    struct Ranking
+    // What a sort by one column (rows of equal key ordered by a second one)
+    // compares: the keys of every row, built before the sort starts, and for
+    // a grouped sort each row's place among the groups. The proxy's own
+    // stable sort compares these directly; ranking the rows first would sort
+    // them twice.
+    struct Ordering
     {
         int column = -1;
         int within = -1;
         bool valid = false;
-        std::vector<quint32> ranks;
+        // The column whose keys are compared: within, or column when none.
+        int keyed = -1;
+        // By row, when grouped: the place of the row's group.
+        std::vector<quint32> groups;
     };
-    Ranking ranking;
+    Ordering ordering;
 
     Column& column(const QAbstractItemModel* model, const QModelIndex& parent, int index, int row)
     {
@@ -237,45 +268,86 @@ struct NaturalSortProxyModel::KeyCache
         column.stale = 0;
     }
 
-    // The places of the rows by column, then by within
-    // (none when negative); built when first asked for and kept until the
-    // rows change.
-    const std::vector<quint32>& ranks(const QAbstractItemModel* model, const QModelIndex& parent,
-                                      int index, int within)
+    // The place of every row in the natural order of column, rows of equal
+    // key sharing one, found through the column's distinct texts: a group
+    // column repeats a handful of categories over the whole list, and sorting
+    // those few, then looking each row's text up, costs far less than
+    // comparing rows by keys that, within a category, are equal to their end.
+    std::vector<quint32> distinctPlaces(const QAbstractItemModel* model, const QModelIndex& parent,
+                                        int index, int rows) const
     {
-        if (ranking.valid && ranking.column == index && ranking.within == within)
-            return ranking.ranks;
-        const int rows = model->rowCount(parent);
-        Column* byColumn = rows > 0 ? &column(model, parent, index, rows - 1) : nullptr;
-        // The within column may grow the columns and so move the first one.
-        Column* byWithin =
-            rows > 0 && within >= 0 ? &column(model, parent, within, rows - 1) : nullptr;
-        if (byWithin)
-            byColumn = &columns[size_t(index)];
-        std::vector<int> order(size_t(std::max(rows, 0)));
+        QHash<QString, quint32> numbers;
+        std::vector<quint32> places(size_t(std::max(rows, 0)));
         for (int row = 0; row < rows; ++row) {
-            build(*byColumn, model, parent, index, row);
-            if (byWithin)
-                build(*byWithin, model, parent, within, row);
-            order[size_t(row)] = row;
+            const QString value = text(model, parent, index, row);
+            const auto found = numbers.constFind(value);
+            places[size_t(row)] =
+                found != numbers.cend() ? *found : *numbers.insert(value, quint32(numbers.size()));
         }
-        const auto compareRows = [&](int left, int right) {
-            const int first = compareBuilt(*byColumn, left, right);
-            return first != 0 || !byWithin ? first : compareBuilt(*byWithin, left, right);
+        std::vector<Code> codes;
+        std::vector<Row> keys(size_t(numbers.size()));
+        for (auto distinct = numbers.cbegin(); distinct != numbers.cend(); ++distinct) {
+            Row& key = keys[*distinct];
+            key.offset = quint32(codes.size());
+            appendKey(distinct.key(), Qt::CaseInsensitive, &codes);
+            key.length = quint32(codes.size() - key.offset);
+        }
+        const auto compareKeys = [&](quint32 left, quint32 right) {
+            return compareCodes(codes.data() + keys[left].offset, keys[left].length,
+                                codes.data() + keys[right].offset, keys[right].length);
         };
+        std::vector<quint32> order(keys.size());
+        std::iota(order.begin(), order.end(), 0);
         std::sort(order.begin(), order.end(),
-                  [&](int left, int right) { return compareRows(left, right) < 0; });
-        ranking.ranks.assign(size_t(std::max(rows, 0)), 0);
-        quint32 rank = 0;
-        for (size_t place = 1; place < order.size(); ++place) {
-            if (compareRows(order[place - 1], order[place]) != 0)
-                ++rank;
-            ranking.ranks[size_t(order[place])] = rank;
+                  [&](quint32 left, quint32 right) { return compareKeys(left, right) < 0; });
+        std::vector<quint32> placeOf(keys.size());
+        quint32 place = 0;
+        for (size_t at = 1; at < order.size(); ++at) {
+            if (compareKeys(order[at - 1], order[at]) != 0)
+                ++place;
+            placeOf[order[at]] = place;
         }
-        ranking.column = index;
-        ranking.within = within;
-        ranking.valid = true;
-        return ranking.ranks;
+        for (quint32& rowPlace : places)
+            rowPlace = placeOf[rowPlace];
+        return places;
+    }
+
+    // The ordering by column and within when it is up to date, else null: a
+    // sort asks for it at every comparison.
+    const Ordering* currentOrdering(int index, int within) const
+    {
+        return ordering.valid && ordering.column == index && ordering.within == within ? &ordering
+                                                                                       : nullptr;
+    }
+
+    // The ordering by column, then by within (none when negative); built when
+    // first asked for and kept until the rows change.
+    const Ordering& prepare(const QAbstractItemModel* model, const QModelIndex& parent, int index,
+                            int within)
+    {
+        if (const Ordering* current = currentOrdering(index, within))
+            return *current;
+        const int rows = model->rowCount(parent);
+        ordering.groups =
+            within >= 0 ? distinctPlaces(model, parent, index, rows) : std::vector<quint32>();
+        ordering.keyed = within >= 0 ? within : index;
+        if (rows > 0) {
+            Column& byKey = column(model, parent, ordering.keyed, rows - 1);
+            for (int row = 0; row < rows; ++row)
+                build(byKey, model, parent, ordering.keyed, row);
+        }
+        ordering.column = index;
+        ordering.within = within;
+        ordering.valid = true;
+        return ordering;
+    }
+
+    // Negative: left first; 0: equal; positive: right first.
+    int compare(const Ordering& by, int left, int right) const
+    {
+        if (!by.groups.empty() && by.groups[size_t(left)] != by.groups[size_t(right)])
+            return by.groups[size_t(left)] < by.groups[size_t(right)] ? -1 : 1;
+        return compareBuilt(columns[size_t(by.keyed)], left, right);
     }
 
     static int compareBuilt(const Column& column, int leftRow, int rightRow)
@@ -288,7 +360,7 @@ struct NaturalSortProxyModel::KeyCache
 
     void insertRows(int first, int last)
     {
-        ranking.valid = false;
+        ordering.valid = false;
         for (Column& column : columns)
             if (size_t(first) <= column.rows.size())
                 column.rows.insert(column.rows.begin() + first, size_t(last - first + 1), Row());
@@ -296,7 +368,7 @@ struct NaturalSortProxyModel::KeyCache
 
     void removeRows(int first, int last)
     {
-        ranking.valid = false;
+        ordering.valid = false;
         for (Column& column : columns) {
             const size_t end = std::min(size_t(last) + 1, column.rows.size());
             if (size_t(first) >= end)
@@ -311,7 +383,7 @@ struct NaturalSortProxyModel::KeyCache
 
     void markChanged(int firstRow, int lastRow, int firstColumn, int lastColumn)
     {
-        ranking.valid = false;
+        ordering.valid = false;
         const size_t lastCached = std::min(size_t(std::max(lastColumn, 0)) + 1, columns.size());
         for (size_t index = size_t(std::max(firstColumn, 0)); index < lastCached; ++index) {
             Column& column = columns[index];
@@ -382,7 +454,7 @@ void NaturalSortProxyModel::setSourceModel(QAbstractItemModel* model)
 void NaturalSortProxyModel::dropKeys()
 {
     m_keys->columns.clear();
-    m_keys->ranking.valid = false;
+    m_keys->ordering.valid = false;
 }
 
 QVariant NaturalSortProxyModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -412,12 +484,12 @@ void NaturalSortProxyModel::sortGrouped(int groupColumn, int withinColumn, Qt::S
 
 bool NaturalSortProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
-    const QAbstractItemModel* model = left.model();
-    const QModelIndex parent = left.parent();
     const int column = left.column();
     const int within = m_withinColumn >= 0 && m_withinColumn != column ? m_withinColumn : -1;
-    const std::vector<quint32>& ranks = m_keys->ranks(model, parent, column, within);
-    return ranks[size_t(left.row())] < ranks[size_t(right.row())];
+    const KeyCache::Ordering* ordering = m_keys->currentOrdering(column, within);
+    if (!ordering)
+        ordering = &m_keys->prepare(left.model(), left.parent(), column, within);
+    return m_keys->compare(*ordering, left.row(), right.row()) < 0;
 }
 
 } // namespace Tessora

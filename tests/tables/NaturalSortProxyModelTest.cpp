@@ -1,5 +1,6 @@
 #include "NaturalSortProxyModel.h"
 
+#include "ListModel.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -195,26 +196,43 @@ private slots:
     {
         QTest::addColumn<Qt::SortOrder>("order");
         QTest::addColumn<bool>("alreadyByGroup");
-        QTest::newRow("ascending") << Qt::AscendingOrder << false;
-        QTest::newRow("descending") << Qt::DescendingOrder << false;
-        QTest::newRow("already sorted by the group") << Qt::AscendingOrder << true;
+        QTest::addColumn<bool>("listModel");
+        QTest::newRow("ascending") << Qt::AscendingOrder << false << false;
+        QTest::newRow("descending") << Qt::DescendingOrder << false << false;
+        QTest::newRow("already sorted by the group") << Qt::AscendingOrder << true << false;
+        QTest::newRow("list rows, NULL groups") << Qt::AscendingOrder << false << true;
+        QTest::newRow("list rows, descending") << Qt::DescendingOrder << false << true;
     }
 
     // One grouped sort must give the rows exactly the order of a sort by name
-    // followed by a stable sort by group, ties included, and a later sort by
-    // another column must start from that order.
+    // followed by a stable sort by group, ties included (groups that differ
+    // only by case, and the empty text and NULL, are one group), and a later
+    // sort by another column must start from that order.
     void groupedSortEqualsTwoStableSorts()
     {
         QFETCH(Qt::SortOrder, order);
         QFETCH(bool, alreadyByGroup);
-        const QStringList groups = {"Frog", "frog", "Salamander", "Insect", ""};
+        QFETCH(bool, listModel);
+        const QVariantList groups = {"Frog", "frog", "Salamander", "Insect", "", QVariant()};
         const QStringList names = {"Limb 1", "limb 01", "Limb 10", "limb 2", "x", "X", ""};
         QRandomGenerator random(20261216);
-        auto* model = new QStandardItemModel(0, 3, this);
-        for (int i = 0; i < 400; ++i)
-            model->appendRow({new QStandardItem(groups.at(int(random.bounded(5)))),
-                              new QStandardItem(names.at(int(random.bounded(7)))),
-                              new QStandardItem(QString::number(i))});
+        QAbstractItemModel* model = nullptr;
+        if (listModel) {
+            QList<QVariant> cells;
+            for (int i = 0; i < 400; ++i)
+                cells << groups.at(int(random.bounded(6))) << names.at(int(random.bounded(7)))
+                      << QString::number(i);
+            auto* rows = new ListModel(this);
+            rows->setRows({"Category", "Name", "Tag"}, cells);
+            model = rows;
+        } else {
+            auto* items = new QStandardItemModel(0, 3, this);
+            for (int i = 0; i < 400; ++i)
+                items->appendRow({new QStandardItem(groups.at(int(random.bounded(5))).toString()),
+                                  new QStandardItem(names.at(int(random.bounded(7)))),
+                                  new QStandardItem(QString::number(i))});
+            model = items;
+        }
         NaturalSortProxyModel twoSorts;
         NaturalSortProxyModel grouped;
         twoSorts.setSourceModel(model);
