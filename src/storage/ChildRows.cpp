@@ -14,6 +14,9 @@ namespace Tessora {
 
 ChildRows::ChildRows(const Rows& rows, int groupColumn)
 {
+    // A chunk's rows fall into thousands of groups: growing the table as
+    // they come would rehash it again and again.
+    m_groups.reserve(rows.size());
     for (const QVariantList& row : rows)
         m_groups[row.value(groupColumn).toInt()].append(row);
 }
