@@ -28,13 +28,31 @@ const QString OneMorphology = QStringLiteral(" WHERE Joint.Morphology = ?");
 const QString ManyMorphologies =
     QStringLiteral(" INNER JOIN json_each(?) AS Wanted ON Joint.Morphology = Wanted.value");
 
-// Children of the links of the morphologies; a link belongs to the morphology
-// of its from-joint, as when the links themselves are selected.
-QString linkChildren(const char* table, const QString& joints)
+// How the statements choose the children of the links (%1 stands for the
+// child table): those of one morphology's links, a link belonging to the
+// morphology of its from-joint as when the links themselves are selected; or,
+// once a chunk's links are read, those of a list of link Ids, which spares
+// SQLite the walk down from the joints to the links for every child table.
+const QString OneMorphologyLinks =
+    QStringLiteral(" INNER JOIN Link ON %1.Link = Link.Id INNER JOIN Joint ON Link.FromJoint = "
+                   "Joint.Id WHERE Joint.Morphology = ?");
+const QString ListedLinks = QStringLiteral(" INNER JOIN json_each(?) AS Wanted ON %1.Link = "
+                                           "Wanted.value");
+
+QString linkChildren(const char* table, const QString& links)
 {
-    return QStringLiteral("SELECT %1.* FROM %1 INNER JOIN Link ON %1.Link = Link.Id INNER JOIN "
-                          "Joint ON Link.FromJoint = Joint.Id%2")
-        .arg(QLatin1String(table), joints);
+    const QLatin1String name(table);
+    return QStringLiteral("SELECT %1.* FROM %1").arg(name) + links.arg(name);
+}
+
+// The Ids of the rows as the one value bound to json_each(?), kept whole.
+QString idListOf(const ChildRows::Rows& rows)
+{
+    QStringList ids;
+    ids.reserve(rows.size());
+    for (const QVariantList& row : rows)
+        ids.append(QString::number(row.value(0).toLongLong()));
+    return QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
 // Every point of the trees under the given roots, read a level at a time.
@@ -76,7 +94,7 @@ ChildRows::Rows nervePoints(DB* db, const QList<int>& rootIds)
 
 MorphologyRows::MorphologyRows(DB* db, int morphologyId)
 {
-    readGraphRows(db, OneMorphology, morphologyId);
+    readGraphRows(db, {OneMorphology, morphologyId}, {OneMorphologyLinks, morphologyId});
 }
 
 MorphologyRows::MorphologyRows(DB* db, const QList<int>& morphologyIds, PreloadedRows& preloaded,
@@ -103,14 +121,12 @@ MorphologyRows::MorphologyRows(DB* db, const QList<int>& morphologyIds, Preloade
         1, morphologyIds);
     // A morphology's links in the order of the single selection's plan: by
     // from-joint, then by Id.
-    const ChildRows linksByJoint(
-        ChildRows::inIdOrder(PreloadedRows::readForIds(
-            db,
-            QStringLiteral(
-                "SELECT Link.* FROM Link INNER JOIN Joint ON Link.FromJoint = Joint.Id") +
-                ManyMorphologies,
-            morphologyIds)),
-        2);
+    const ChildRows::Rows links = ChildRows::inIdOrder(PreloadedRows::readForIds(
+        db,
+        QStringLiteral("SELECT Link.* FROM Link INNER JOIN Joint ON Link.FromJoint = Joint.Id") +
+            ManyMorphologies,
+        morphologyIds));
+    const ChildRows linksByJoint(links, 2);
     const ChildRows jointsByMorphology(joints, 1);
     const QString linksKey =
         PreloadedRows::joinedChildrenKey(QStringLiteral("Link"), QStringLiteral("FromJoint"),
@@ -121,8 +137,9 @@ MorphologyRows::MorphologyRows(DB* db, const QList<int>& morphologyIds, Preloade
             links += linksByJoint.rowsOf(joint.value(0).toInt());
         preloaded.addChildren(linksKey, morphologyId, links);
     }
-    readGraphRows(db, ManyMorphologies,
-                  PreloadedRows::idList(PreloadedRows::distinct(morphologyIds)));
+    readGraphRows(db,
+                  {ManyMorphologies, PreloadedRows::idList(PreloadedRows::distinct(morphologyIds))},
+                  {ListedLinks, idListOf(links)});
 }
 
 MorphologyRows::~MorphologyRows()
@@ -138,23 +155,26 @@ const MorphologyRows* MorphologyRows::covering(const DB* db, int morphologyId)
     return nullptr;
 }
 
-void MorphologyRows::readGraphRows(DB* db, const QString& joints, const QVariant& value)
+void MorphologyRows::readGraphRows(DB* db, const Choice& joints, const Choice& links)
 {
     m_params = ChildRows(
         ChildRows::sortedBy(ChildRows::read(db,
                                             QStringLiteral("SELECT JointParam.* FROM JointParam "
                                                            "INNER JOIN Joint ON JointParam.Joint "
                                                            "= Joint.Id") +
-                                                joints,
-                                            value),
+                                                joints.statementEnd,
+                                            joints.value),
                             2),
         1);
     m_digits = ChildRows(
-        ChildRows::sortedBy(ChildRows::read(db, linkChildren("Digit", joints), value), 3), 1);
-    m_subJoints = ChildRows(
-        ChildRows::inIdOrder(ChildRows::read(db, linkChildren("LinkSubJoint", joints), value)), 1);
-    const ChildRows::Rows nerves =
-        ChildRows::inIdOrder(ChildRows::read(db, linkChildren("Nerve", joints), value));
+        ChildRows::sortedBy(
+            ChildRows::read(db, linkChildren("Digit", links.statementEnd), links.value), 3),
+        1);
+    m_subJoints = ChildRows(ChildRows::inIdOrder(ChildRows::read(
+                                db, linkChildren("LinkSubJoint", links.statementEnd), links.value)),
+                            1);
+    const ChildRows::Rows nerves = ChildRows::inIdOrder(
+        ChildRows::read(db, linkChildren("Nerve", links.statementEnd), links.value));
     m_nerves = ChildRows(nerves, 1);
     QList<int> roots;
     for (const QVariantList& nerve : nerves)

@@ -46,8 +46,16 @@ public:
     const ChildRows& pointsByParent() const { return m_pointsByParent; }
 
 private:
-    // joints ends each statement, choosing the joints whose rows are read.
-    void readGraphRows(DB* db, const QString& joints, const QVariant& value);
+    // How statements choose the rows they read: the end of the statement and
+    // the value bound to it.
+    struct Choice
+    {
+        QString statementEnd;
+        QVariant value;
+    };
+    // joints ends the statements of the joints' children, links those of the
+    // links' children.
+    void readGraphRows(DB* db, const Choice& joints, const Choice& links);
 
     const DB* m_db = nullptr;
     QSet<int> m_covered;

@@ -1,10 +1,12 @@
 #include "ChildRows.h"
 
 #include "DB.h"
+#include "SqliteStatement.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <sqlite3.h>
 #include <utility>
 #include <vector>
 
@@ -12,9 +14,32 @@ namespace Tessora {
 
 ChildRows::ChildRows(const Rows& rows, int groupColumn)
 {
+    // A chunk's rows fall into thousands of groups: growing the table as
+    // they come would rehash it again and again.
+    m_groups.reserve(rows.size());
     for (const QVariantList& row : rows)
         m_groups[row.value(groupColumn).toInt()].append(row);
 }
+
+namespace {
+
+// The rows of a file's statement that the driver has run (and would have
+// noted a failure to run), read straight from SQLite: the driver's cache of
+// each row costs more than the cells themselves. False when a step fails.
+bool readFromSqlite(DB* db, QSqlQuery& query, sqlite3_stmt* statement, int columns,
+                    ChildRows::Rows& rows)
+{
+    if (!db->next(query))
+        return true;
+    int status = SQLITE_ROW;
+    while (status == SQLITE_ROW) {
+        rows.append(SqliteStatement::row(statement, columns));
+        status = sqlite3_step(statement);
+    }
+    return status == SQLITE_DONE;
+}
+
+} // namespace
 
 ChildRows::Rows ChildRows::read(DB* db, const QString& sql, const QVariant& value)
 {
@@ -23,8 +48,17 @@ ChildRows::Rows ChildRows::read(DB* db, const QString& sql, const QVariant& valu
         return rows;
     QSqlQuery* query = db->acquire(sql, {value});
     const int columns = query->record().count();
-    while (db->next(*query))
-        rows.append(currentRow(*query, columns));
+    sqlite3_stmt* statement = SqliteStatement::of(*query);
+    if (statement && !readFromSqlite(db, *query, statement, columns, rows)) {
+        // The driver runs it again, and notes the failure as for every read.
+        rows.clear();
+        db->release(query);
+        query = db->acquire(sql, {value});
+        statement = nullptr;
+    }
+    if (!statement)
+        while (db->next(*query))
+            rows.append(currentRow(*query, columns));
     db->release(query);
     return rows;
 }

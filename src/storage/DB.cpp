@@ -4,6 +4,7 @@
 #include "LibraryAddress.h"
 #include "ListModel.h"
 #include "PostgresDialect.h"
+#include "SqliteStatement.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -163,6 +164,71 @@ bool runCursor(QSqlQuery& query, const QVariantList& values)
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, boundValue(values.at(i)));
     return query.exec();
+}
+
+// What a write on a file left: whether it ran, whether a lock stopped it,
+// the rows it changed and the last row inserted on the connection.
+struct Written
+{
+    bool ok = false;
+    bool lock = false;
+    int changes = 0;
+    qint64 rowId = 0;
+};
+
+Written writtenThroughSqlite(sqlite3_stmt* statement, const QVariantList& values)
+{
+    int status = SqliteStatement::bind(statement, values);
+    if (status == SQLITE_OK)
+        status = SqliteStatement::run(statement);
+    Written written;
+    written.ok = status == SQLITE_DONE;
+    written.lock = (status & 0xff) == SQLITE_BUSY || (status & 0xff) == SQLITE_LOCKED;
+    sqlite3* handle = sqlite3_db_handle(statement);
+    written.changes = written.ok ? sqlite3_changes(handle) : 0;
+    written.rowId = written.ok ? sqlite3_last_insert_rowid(handle) : 0;
+    return written;
+}
+
+Written writtenThroughDriver(QSqlQuery& query, const QVariantList& values)
+{
+    Written written;
+    written.ok = runCursor(query, values);
+    written.lock = !written.ok && isSqliteLock(query.lastError());
+    written.changes = written.ok ? query.numRowsAffected() : 0;
+    written.rowId = written.ok ? query.lastInsertId().toLongLong() : 0;
+    query.finish();
+    return written;
+}
+
+// Saving a record graph writes many rows with the same column list: each
+// text is prepared once, on a pooled cursor, and its values are bound through
+// SQLite itself when the driver would bind them the same way, which spares
+// the driver's bookkeeping of every bound value.
+Written writeOnFile(QHash<QString, QList<QSqlQuery*>>& idleCursors, const QSqlDatabase& connection,
+                    const QString& sql, const QVariantList& values, QStringList* trace,
+                    QList<DB::Statement>* recorder)
+{
+    if (trace)
+        trace->append(sql);
+    if (recorder)
+        recorder->append({sql, values});
+    QList<QSqlQuery*>& idle = idleCursors[sql];
+    bool prepared = true;
+    QSqlQuery* query =
+        idle.isEmpty() ? prepareCursor(connection, sql, &prepared, true) : idle.takeLast();
+    if (!prepared) {
+        Written failed;
+        failed.lock = isSqliteLock(query->lastError());
+        delete query;
+        return failed;
+    }
+    sqlite3_stmt* statement = SqliteStatement::of(*query);
+    const Written written = statement && SqliteStatement::bindable(values)
+                                ? writtenThroughSqlite(statement, values)
+                                : writtenThroughDriver(*query, values);
+    idle.append(query);
+    return written;
 }
 
 } // namespace
@@ -791,16 +857,19 @@ int DB::insert(const QString& table, const Values& values, bool orIgnore)
     const QString sql =
         (orIgnore ? QStringLiteral("INSERT OR IGNORE INTO ") : QStringLiteral("INSERT INTO ")) +
         table + columns + QStringLiteral("VALUES") + placeholders + returning;
+    if (!isServer()) {
+        const Written written =
+            writeOnFile(m_idleCursors, m_connection, sql, values.values(), m_trace, m_recorder);
+        if (!written.ok)
+            m_lockMet = written.lock;
+        // An ignored insert leaves SQLite's last row id at an older row:
+        // report it as no row rather than as somebody else's Id.
+        return written.changes > 0 ? int(written.rowId) : 0;
+    }
     // Saving a record graph inserts many rows into the same tables: reuse the
     // prepared statement of each column list.
     QSqlQuery* pooled = acquire(sql, values.values());
-    // An ignored insert leaves SQLite's last row id at an older row: report it
-    // as no row rather than as somebody else's Id.
-    int id = 0;
-    if (isServer())
-        id = pooled->isActive() && pooled->next() ? pooled->value(0).toInt() : 0;
-    else if (pooled->isActive() && pooled->numRowsAffected() > 0)
-        id = pooled->lastInsertId().toInt();
+    const int id = pooled->isActive() && pooled->next() ? pooled->value(0).toInt() : 0;
     release(pooled);
     return id;
 }
@@ -818,8 +887,15 @@ bool DB::update(const QString& table, int id, const Values& values)
     sql += QStringLiteral(" WHERE Id=?");
     QVariantList bound = values.values();
     bound.append(id);
-    QSqlQuery* pooled = acquire(sql, bound);
     // A row that has vanished matches nothing: the record was not saved.
+    if (!isServer()) {
+        const Written written =
+            writeOnFile(m_idleCursors, m_connection, sql, bound, m_trace, m_recorder);
+        if (!written.ok)
+            m_lockMet = written.lock;
+        return written.changes > 0;
+    }
+    QSqlQuery* pooled = acquire(sql, bound);
     const bool saved = pooled->isActive() && pooled->numRowsAffected() > 0;
     release(pooled);
     return saved;

@@ -52,6 +52,8 @@ PreloadedRows::~PreloadedRows()
 void PreloadedRows::addRows(const QString& table, const Rows& rows, const QList<int>& ids)
 {
     Table& entry = m_tables[table];
+    entry.rows.reserve(entry.rows.size() + rows.size());
+    entry.covered.reserve(entry.covered.size() + ids.size());
     for (const QVariantList& row : rows)
         entry.rows.insert(row.value(0).toInt(), row);
     for (int id : ids)
@@ -62,7 +64,10 @@ void PreloadedRows::addChildren(const QString& key, const Rows& rows, int groupC
                                 const QList<int>& parentIds)
 {
     Children& entry = m_children[key];
+    entry.covered.reserve(entry.covered.size() + parentIds.size());
+    entry.groups.reserve(entry.groups.size() + parentIds.size());
     QSet<int> fresh;
+    fresh.reserve(parentIds.size());
     for (int id : parentIds) {
         if (!entry.covered.contains(id)) {
             entry.covered.insert(id);

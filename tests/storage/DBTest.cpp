@@ -107,6 +107,9 @@ private Q_SLOTS:
     void updateText_data();
     void updateText();
     void updateEmptyExecutesNothing();
+    void writesStoreWhatTheDriverStores_data();
+    void writesStoreWhatTheDriverStores();
+    void failedWriteLeavesStatementUsable();
     void selectTexts_data();
     void selectTexts();
     void existsTexts_data();
@@ -778,6 +781,72 @@ void DBTest::insertText()
         QCOMPARE(stored.isNull(), it.value().isNull());
         QCOMPARE(stored.toString(), it.value().toString());
     }
+}
+
+void DBTest::writesStoreWhatTheDriverStores_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("no value") << QVariant();
+    QTest::newRow("typed null") << QVariant(QMetaType::fromType<int>());
+    QTest::newRow("null text") << QVariant(QString());
+    QTest::newRow("empty text") << QVariant(QString(""));
+    QTest::newRow("text") << QVariant(QString::fromUtf8("Fémur \xf0\x9f\xa6\xb4 ''x''"));
+    QTest::newRow("number as text") << QVariant(QString("12"));
+    QTest::newRow("int") << QVariant(-7);
+    QTest::newRow("true") << QVariant(true);
+    QTest::newRow("false") << QVariant(false);
+    QTest::newRow("unsigned") << QVariant(4000000000u);
+    QTest::newRow("64-bit") << QVariant(qlonglong(1) << 40);
+    QTest::newRow("double") << QVariant(0.1 + 0.2);
+    QTest::newRow("whole double") << QVariant(3.0);
+    QTest::newRow("bytes") << QVariant(QByteArray("a\0b", 3));
+    QTest::newRow("null bytes") << QVariant(QByteArray());
+    QTest::newRow("date") << QVariant(QDate(2024, 2, 29));
+}
+
+// Inserts and updates bind values themselves on a file: what reaches the
+// file (its SQLite type and exact value) is what Qt's driver stores.
+void DBTest::writesStoreWhatTheDriverStores()
+{
+    QFETCH(QVariant, value);
+    QTemporaryDir dir;
+    DB db;
+    QCOMPARE(db.open(Test::createLibrary(dir)), int(DB::Opened));
+    QVERIFY(run(db, "CREATE TABLE Scratch (Id INTEGER PRIMARY KEY, Note VARCHAR, Plain)"));
+    QSqlQuery byDriver(db.connection());
+    QVERIFY(byDriver.prepare("INSERT INTO Scratch (Id, Note, Plain) VALUES (1, ?, ?)"));
+    byDriver.bindValue(0, value);
+    byDriver.bindValue(1, value);
+    QVERIFY(byDriver.exec());
+    QCOMPARE(db.insert("Scratch", {{"Note", value}, {"Plain", value}}), 2);
+    QCOMPARE(db.insert("Scratch", {{"Note", 0}, {"Plain", 0}}), 3);
+    QVERIFY(db.update("Scratch", 3, {{"Note", value}, {"Plain", value}}));
+    const QStringList stored =
+        column(db, "SELECT typeof(Note) || ' ' || quote(Note) || ' ' || typeof(Plain) || ' ' || "
+                   "quote(Plain) FROM Scratch ORDER BY Id");
+    QCOMPARE(stored.size(), 3);
+    QCOMPARE(stored.at(1), stored.at(0));
+    QCOMPARE(stored.at(2), stored.at(0));
+}
+
+void DBTest::failedWriteLeavesStatementUsable()
+{
+    QTemporaryDir dir;
+    DB db;
+    QCOMPARE(db.open(Test::createLibrary(dir)), int(DB::Opened));
+    const int first = db.insert("Treatment", {{"Name", "Heat"}});
+    QVERIFY(first > 0);
+    // The name is unique: the same statement fails, then runs again.
+    QCOMPARE(db.insert("Treatment", {{"Name", "Heat"}}), 0);
+    QVERIFY(!db.lastFailureWasLock());
+    const int second = db.insert("Treatment", {{"Name", "Cold"}});
+    QCOMPARE(second, first + 1);
+    QVERIFY(!db.update("Treatment", second, {{"Name", "Heat"}}));
+    QVERIFY(db.update("Treatment", second, {{"Name", "Warm"}}));
+    QVERIFY(!db.update("Treatment", second + 1, {{"Name", "Gone"}}));
+    QCOMPARE(column(db, "SELECT Name FROM Treatment WHERE Id >= " + QString::number(first) +
+                            " ORDER BY Id"),
+             (QStringList{"Heat", "Warm"}));
 }
 
 void DBTest::insertEmptyUsesDefaultValues()
