@@ -110,26 +110,13 @@ sqlite3* sqliteHandle(const QSqlDatabase& connection)
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
-// A cell as QVariant::toInt() reads the value Qt's SQLite driver makes of it:
-// a 64-bit integer, a double, a byte array or a text (NULL is a null text).
+// A cell as QVariant::toInt() reads the value Qt's SQLite driver makes of it;
+// integers, nearly every Id, without making the variant.
 int idOf(sqlite3_stmt* statement, int column)
 {
-    switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_INTEGER:
+    if (sqlite3_column_type(statement, column) == SQLITE_INTEGER)
         return int(sqlite3_column_int64(statement, column));
-    case SQLITE_NULL:
-        return 0;
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(statement, column)).toInt();
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
-                                   sqlite3_column_bytes(statement, column)))
-            .toInt();
-    default:
-        return QVariant(QString(static_cast<const QChar*>(sqlite3_column_text16(statement, column)),
-                                sqlite3_column_bytes16(statement, column) / 2))
-            .toInt();
-    }
+    return SqliteStatement::value(statement, column).toInt();
 }
 
 // The value in a column of the query's row as QVariant::toInt() reads it;
