@@ -85,6 +85,8 @@ private slots:
     void captionsKeepTheirSizeAndFindAFont();
     void vectorPicturesHoldNoBitmap_data() { pictureRows(); }
     void vectorPicturesHoldNoBitmap();
+    void productsDrawAsTheyAlwaysDid_data();
+    void productsDrawAsTheyAlwaysDid();
 
 private:
     void pictureRows();
@@ -224,6 +226,28 @@ void ExampleFiguresTest::vectorPicturesHoldNoBitmap()
     const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
     QVERIFY2(lines.size() == 2, qPrintable(out));
     QVERIFY(lines.first().startsWith("page"));
+}
+
+void ExampleFiguresTest::productsDrawAsTheyAlwaysDid_data()
+{
+    QTest::addColumn<QString>("name");
+    const QDir expected(QStringLiteral(TESSORA_TEST_DATA "/example-products"));
+    const QStringList names = expected.entryList({"*.png"}, QDir::Files, QDir::Name);
+    QVERIFY(!names.isEmpty());
+    for (const QString& name : names)
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+// Each manipulation's product, at 144 dpi, pixel for pixel as drawn before its
+// pieces' drawing was made faster: the pictures in tests/data were made then.
+void ExampleFiguresTest::productsDrawAsTheyAlwaysDid()
+{
+    QFETCH(QString, name);
+    const QImage drawn(folder("png") + "/" + name);
+    const QImage expected(QStringLiteral(TESSORA_TEST_DATA "/example-products/") + name);
+    QVERIFY(!expected.isNull());
+    QCOMPARE(drawn.convertToFormat(QImage::Format_ARGB32),
+             expected.convertToFormat(QImage::Format_ARGB32));
 }
 
 TESSORA_TEST_MAIN(ExampleFiguresTest)
