@@ -38,6 +38,43 @@ QStringList deepParts()
            Test::DamagedLibraries::actionChain(Depth, FirstId, 900);
 }
 
+// A manipulation 902 "Twelve relocates" on a selector of "Normal limb": each takes a
+// square of 100 by 100 about the origin, mirrors it and puts it 30 units to
+// the right and a little lower than the one before, so every graft overlaps
+// the grafts before it.
+QStringList relocateChain()
+{
+    QStringList statements{
+        "PRAGMA foreign_keys = OFF",
+        "INSERT INTO MorphologyAction (Id, Morphology) SELECT 902, Id FROM "
+        "Morphology WHERE Name = 'Normal limb'",
+        "INSERT INTO ManipulationAction (Id, MorphologyAction) VALUES (902, 902)"};
+    int from = 902;
+    for (int i = 0; i < 12; ++i) {
+        const int id = 2000 + i;
+        statements << QStringLiteral("INSERT INTO RelocateAction VALUES (%1, %2, 30, %3, 0, 1)")
+                          .arg(id)
+                          .arg(from)
+                          .arg(10 * i)
+                   << QStringLiteral("INSERT INTO ManipulationAction (Id, RelocateAction) VALUES "
+                                     "(%1, %1)")
+                          .arg(id);
+        const QPointF corners[] = {{50, 50}, {-50, 50}, {-50, -50}, {50, -50}};
+        for (int k = 0; k < 4; ++k)
+            statements << QStringLiteral("INSERT INTO RelocateActionAreaPoint (RelocateAction, "
+                                         "PointInd, PointX, PointY) VALUES (%1, %2, %3, %4)")
+                              .arg(id)
+                              .arg(k)
+                              .arg(corners[k].x())
+                              .arg(corners[k].y());
+        from = id;
+    }
+    statements << QStringLiteral("INSERT INTO Manipulation (Id, Category, Name, RootAction) VALUES "
+                                 "(902, 1, 'Twelve relocates', %1)")
+                      .arg(from);
+    return statements;
+}
+
 int scalar(const QString& path, const QString& sql)
 {
     DB db;
@@ -64,6 +101,7 @@ private Q_SLOTS:
     void treeSearches_data();
     void treeSearches();
     void productPicture();
+    void relocateChainPicture();
 
 private:
     QTemporaryDir m_dir;
@@ -186,6 +224,31 @@ void DeepChainsTest::productPicture()
     QCOMPARE(Test::runCli({"render", shortPath, "--manipulation", "901", "--product", twice}), 0);
     QVERIFY(!QImage(twice).isNull());
     QCOMPARE(QImage(deep), QImage(twice));
+}
+
+// Twelve relocates whose grafts overlap: a level drawn through both of its
+// copies item by item would draw the first piece thousands of times.
+void DeepChainsTest::relocateChainPicture()
+{
+    const QString path = Test::createSearchLibrary(m_dir, "relocates.ldb");
+    QVERIFY(Test::execStatements(path, relocateChain()));
+    const QString picture = m_dir.filePath("relocates.png");
+    QString err;
+    QCOMPARE(Test::runCli({"render", path, "--manipulation", "902", "--product", picture}, nullptr,
+                          &err),
+             0);
+    QCOMPARE(err, QString());
+    const QImage drawn(picture);
+    QVERIFY(!drawn.isNull());
+    // The limb's tissue and bones show where the grafts left them.
+    qint64 coloured = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor pixel = drawn.pixelColor(x, y);
+            coloured += pixel.alpha() > 128 && pixel != Qt::white;
+        }
+    QVERIFY2(coloured * 10 > qint64(drawn.width()) * drawn.height(),
+             qPrintable(QString::number(coloured)));
 }
 
 TESSORA_TEST_MAIN(DeepChainsTest)

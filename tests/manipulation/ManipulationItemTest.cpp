@@ -20,6 +20,7 @@
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QtMath>
+#include <functional>
 #include <memory>
 
 using namespace Tessora;
@@ -56,6 +57,24 @@ bool isEmpty(const QColor& colour)
     return colour.alpha() == 0;
 }
 
+bool differBy(QRgb a, QRgb b, int more)
+{
+    return qAbs(qRed(a) - qRed(b)) > more || qAbs(qGreen(a) - qGreen(b)) > more ||
+           qAbs(qBlue(a) - qBlue(b)) > more || qAbs(qAlpha(a) - qAlpha(b)) > more;
+}
+
+// Whether a pixel within two pixels of (x, y) differs from it by more than a
+// tenth: an edge, where resampling a picture may change what is drawn.
+bool nearEdge(const QImage& image, int x, int y)
+{
+    const QRect around = QRect(x - 2, y - 2, 5, 5) & image.rect();
+    for (int v = around.top(); v <= around.bottom(); ++v)
+        for (int u = around.left(); u <= around.right(); ++u)
+            if (differBy(image.pixel(u, v), image.pixel(x, y), 26))
+                return true;
+    return false;
+}
+
 // A cartoon that counts how often it is painted.
 class CountedCartoon : public QGraphicsPathItem
 {
@@ -72,6 +91,36 @@ public:
 
 private:
     int* m_paints;
+};
+
+// A chain of twelve relocates of a red cartoon of `outline` that counts its
+// paints; place(relocate, i) sets the i-th relocate's area and placement.
+struct CountedChain
+{
+    static constexpr int Levels = 12;
+    Manipulation manipulation{nullptr, nullptr};
+    QGraphicsScene scene;
+    int paints = 0;
+
+    CountedChain(const QPolygonF& outline, const std::function<void(RelocateAction*, int)>& place)
+    {
+        static_cast<MorphologyAction*>(manipulation.rootAction())
+            ->setMorphology(namedMorphology(QStringLiteral("A")));
+        ManipulationAction* last = manipulation.rootAction();
+        for (int i = 0; i < Levels; ++i) {
+            RelocateAction* relocate = manipulation.addRelocateAction(last);
+            place(relocate, i);
+            last = relocate;
+        }
+        scene.addItem(new ManipulationItem(last, [this, outline](const Morphology*) {
+            QPainterPath path;
+            path.addPolygon(outline);
+            auto* cartoon = new CountedCartoon(path, &paints);
+            cartoon->setPen(Qt::NoPen);
+            cartoon->setBrush(Red);
+            return static_cast<QGraphicsItem*>(cartoon);
+        }));
+    }
 };
 
 // The whole scene drawn at twice its size, smoothed, as pictures are saved.
@@ -134,7 +183,8 @@ private slots:
     void reversedGraftShowsItsBoneImagesHalfTransparent();
     void nestedRelocatesBuildEachCartoonOnce();
     void relocateChainDrawsThePieceOncePerLevel();
-    void relocateChainLooksAsItAlwaysDid();
+    void relocateChainLooksAsDrawnItemByItem();
+    void overlappingRelocateChainPaintsTheCartoonAFewTimes();
     void deepReverseChainsShowTheirParity_data();
     void deepReverseChainsShowTheirParity();
     void missingInputGivesAnEmptyPiece();
@@ -373,28 +423,13 @@ void ManipulationItemTest::nestedRelocatesBuildEachCartoonOnce()
 // would paint the cartoon 2^12 times.
 void ManipulationItemTest::relocateChainDrawsThePieceOncePerLevel()
 {
-    constexpr int Levels = 12;
-    Manipulation manipulation(nullptr, nullptr);
-    static_cast<MorphologyAction*>(manipulation.rootAction())
-        ->setMorphology(namedMorphology(QStringLiteral("A")));
-    ManipulationAction* last = manipulation.rootAction();
-    for (int i = 0; i < Levels; ++i) {
-        RelocateAction* relocate = manipulation.addRelocateAction(last);
+    constexpr int Levels = CountedChain::Levels;
+    CountedChain chain(rectPolygon(0, 0, 100, 100), [](RelocateAction* relocate, int i) {
         setArea(relocate, rectPolygon(0, 0, 50, 50));
         relocate->setVect(QPointF(200 * (i + 1), 0));
-        last = relocate;
-    }
-    int paints = 0;
-    QGraphicsScene scene;
-    scene.addItem(new ManipulationItem(last, [&paints](const Morphology*) -> QGraphicsItem* {
-        QPainterPath square;
-        square.addRect(0, 0, 100, 100);
-        auto* cartoon = new CountedCartoon(square, &paints);
-        cartoon->setPen(Qt::NoPen);
-        cartoon->setBrush(Red);
-        return cartoon;
-    }));
-    const QImage drawn = picture(scene);
+    });
+    const int& paints = chain.paints;
+    const QImage drawn = picture(chain.scene);
 
     // The rest's copy at each level, and the graft's copy down to the cartoon.
     QVERIFY2(paints <= 2 * Levels + 1, qPrintable(QString::number(paints)));
@@ -409,9 +444,11 @@ void ManipulationItemTest::relocateChainDrawsThePieceOncePerLevel()
 }
 
 // A chain of relocates that turn, mirror and overlap their grafts, and cut
-// across the bone image and the earlier grafts' dotted outlines, drawn as the
-// builder drew it before its copies learnt to skip what their clips hide.
-void ManipulationItemTest::relocateChainLooksAsItAlwaysDid()
+// across the bone image and the earlier grafts' dotted outlines. Its first
+// level's copies draw the cartoon item by item, the later ones a picture of
+// the level below: resampling may soften edges, and only edges. The expected
+// picture was drawn item by item at every level.
+void ManipulationItemTest::relocateChainLooksAsDrawnItemByItem()
 {
     ProductCase c;
     c.cartoons.add("A", Triangle, Red, QRectF(10, 10, 30, 30));
@@ -425,10 +462,41 @@ void ManipulationItemTest::relocateChainLooksAsItAlwaysDid()
         last = relocate;
     }
     c.show(last);
-    const QImage expected(QStringLiteral(TESSORA_TEST_DATA "/relocate-chain.png"));
-    QVERIFY(!expected.isNull());
-    QCOMPARE(picture(c.scene).convertToFormat(QImage::Format_ARGB32),
-             expected.convertToFormat(QImage::Format_ARGB32));
+    const QImage drawn = picture(c.scene).convertToFormat(QImage::Format_ARGB32);
+    const QImage expected = QImage(QStringLiteral(TESSORA_TEST_DATA "/relocate-chain.png"))
+                                .convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(drawn.size(), expected.size());
+    int strong = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QRgb a = drawn.pixel(x, y);
+            const QRgb b = expected.pixel(x, y);
+            if (!differBy(a, b, 26))
+                continue;
+            QVERIFY2(nearEdge(drawn, x, y) || nearEdge(expected, x, y),
+                     qPrintable(QStringLiteral("(%1, %2)").arg(x).arg(y)));
+            strong += differBy(a, b, 64);
+        }
+    QVERIFY2(strong * 200 <= drawn.width() * drawn.height(), qPrintable(QString::number(strong)));
+}
+
+// Grafts that overlap every graft before them and are mirrored: clips hide
+// little, and a level that drew its input through both copies, item by item,
+// would paint the cartoon thousands of times.
+void ManipulationItemTest::overlappingRelocateChainPaintsTheCartoonAFewTimes()
+{
+    constexpr int Levels = CountedChain::Levels;
+    CountedChain chain(Triangle, [](RelocateAction* relocate, int i) {
+        setArea(relocate, rectPolygon(-50, -50, 100, 100));
+        relocate->setVect(QPointF(30, 10 * i));
+        relocate->setReversed(true);
+    });
+    const int& paints = chain.paints;
+    const QImage drawn = picture(chain.scene);
+    QVERIFY2(paints <= 2 * Levels, qPrintable(QString::number(paints)));
+    // Below the relocated squares the rest keeps the cartoon.
+    const QPointF corner = chain.scene.itemsBoundingRect().topLeft();
+    QVERIFY(isColour(drawn.pixelColor(2 * (5 - corner.x()), 2 * (90 - corner.y())), Red));
 }
 
 void ManipulationItemTest::deepReverseChainsShowTheirParity_data()
