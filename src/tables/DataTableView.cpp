@@ -3,6 +3,7 @@
 #include "NaturalSortProxyModel.h"
 #include "Prompt.h"
 #include "RowNumberHeader.h"
+#include "TableCellDelegate.h"
 #include "TableText.h"
 
 #include <QAction>
@@ -67,6 +68,7 @@ DataTableView::DataTableView(QWidget* parent)
     disconnect(rowNumbers, SIGNAL(sectionPressed(int)), this, SLOT(selectRow(int)));
     connect(rowNumbers, &QHeaderView::sectionPressed, this, &QTableView::selectRow);
     setModel(m_proxy);
+    setItemDelegate(new TableCellDelegate(this));
     // One line per element: long texts are cut short and shown whole on hover.
     setWordWrap(false);
 }
