@@ -65,10 +65,10 @@ public slots:
 protected:
     bool viewportEvent(QEvent* event) override;
     // The grid is drawn here rather than by QTableView, which draws each
-    // line pixel by pixel (some 85,000 instructions a line across a wide
-    // table); the lines are QTableView's, filled as rectangles. They are
-    // those of a table showing both headers, as this one always does (with
-    // a header hidden, QTableView adds an outer line).
+    // line pixel by pixel (some 100,000 instructions for a line across a
+    // 1,000-pixel table); the lines are QTableView's, filled as rectangles.
+    // They are those of a table showing both headers, as this one always
+    // does (with a header hidden, QTableView adds an outer line).
     void paintEvent(QPaintEvent* event) override;
     // Copy puts the selected rows on the clipboard.
     void keyPressEvent(QKeyEvent* event) override;
