@@ -1033,6 +1033,40 @@ ListModel* DB::joinedTableModel(const QString& table, const Joins& joins) const
     return queryModel(joinedSelect(table, joins));
 }
 
+namespace {
+
+// Every cell of every row, row after row, as the driver makes them.
+void readCellsThroughDriver(const DB& db, QSqlQuery& query, int columns, QList<QVariant>* cells)
+{
+    while (db.next(query))
+        for (int column = 0; column < columns; ++column)
+            cells->append(query.value(column));
+}
+
+// The same, on a file straight from SQLite: the driver's cache of each row
+// costs more than the cells themselves. False when a step fails.
+bool readCellsFromSqlite(const DB& db, QSqlQuery& query, int columns, QList<QVariant>* cells)
+{
+    sqlite3_stmt* statement = db.isServer() ? nullptr : SqliteStatement::of(query);
+    if (!statement) {
+        readCellsThroughDriver(db, query, columns, cells);
+        return true;
+    }
+    // The driver steps to the first row (and notes a failure to), then the
+    // statement stands on it.
+    if (!db.next(query))
+        return true;
+    int status = SQLITE_ROW;
+    while (status == SQLITE_ROW) {
+        for (int column = 0; column < columns; ++column)
+            cells->append(SqliteStatement::value(statement, column));
+        status = sqlite3_step(statement);
+    }
+    return status == SQLITE_DONE;
+}
+
+} // namespace
+
 void DB::refreshModel(ListModel* model) const
 {
     QSqlQuery query(m_connection);
@@ -1044,8 +1078,11 @@ void DB::refreshModel(ListModel* model) const
     query.setForwardOnly(!isServer());
     const QString sql = model->statement();
     const QVariantList values = model->boundValues();
-    const bool ran = values.isEmpty() ? run(query, sql) : runPrepared(query, sql, values);
-    if (!noteRead(ran, query, sql)) {
+    const auto runNoted = [&] {
+        return noteRead(values.isEmpty() ? run(query, sql) : runPrepared(query, sql, values), query,
+                        sql);
+    };
+    if (!runNoted()) {
         model->setFailed(query.lastError());
         return;
     }
@@ -1055,9 +1092,13 @@ void DB::refreshModel(ListModel* model) const
     for (int column = 0; column < columnCount; ++column)
         columns.append(record.fieldName(column));
     QList<QVariant> cells;
-    while (next(query))
-        for (int column = 0; column < columnCount; ++column)
-            cells.append(query.value(column));
+    if (!readCellsFromSqlite(*this, query, columnCount, &cells)) {
+        // The driver reads them again, and notes the failure as for every read.
+        cells.clear();
+        query.finish();
+        if (runNoted())
+            readCellsThroughDriver(*this, query, columnCount, &cells);
+    }
     // A step that fails ends the rows like the last one does; only the
     // query's error tells them apart. The rows of a failed read are not the
     // table's: the model shows none.

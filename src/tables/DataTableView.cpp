@@ -3,6 +3,7 @@
 #include "NaturalSortProxyModel.h"
 #include "Prompt.h"
 #include "RowNumberHeader.h"
+#include "TableCellDelegate.h"
 #include "TableText.h"
 
 #include <QAction>
@@ -14,6 +15,8 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QSet>
 #include <QSignalBlocker>
 #include <QToolTip>
@@ -67,6 +70,10 @@ DataTableView::DataTableView(QWidget* parent)
     disconnect(rowNumbers, SIGNAL(sectionPressed(int)), this, SLOT(selectRow(int)));
     connect(rowNumbers, &QHeaderView::sectionPressed, this, &QTableView::selectRow);
     setModel(m_proxy);
+    setItemDelegate(new TableCellDelegate(this));
+    // QTableView still leaves the grid's pixels free around each cell, but
+    // draws no line there: paintEvent does.
+    setGridStyle(Qt::NoPen);
     // One line per element: long texts are cut short and shown whole on hover.
     setWordWrap(false);
 }
@@ -274,6 +281,65 @@ bool DataTableView::viewportEvent(QEvent* event)
     else
         QToolTip::hideText();
     return true;
+}
+
+void DataTableView::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    if (!showGrid() || horizontalHeader()->count() == 0 || verticalHeader()->count() == 0)
+        return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor color =
+        QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    QPainter painter(viewport());
+    for (const QRect& dirtyArea : event->region()) {
+        const QRect area = gridArea(dirtyArea);
+        if (area.isEmpty())
+            continue;
+        paintLines(&painter, area, color, Qt::Vertical);
+        paintLines(&painter, area, color, Qt::Horizontal);
+    }
+}
+
+QRect DataTableView::gridArea(QRect dirtyArea) const
+{
+    const QHeaderView* rows = verticalHeader();
+    const QHeaderView* columns = horizontalHeader();
+    const int tableWidth = columns->length() - columns->offset();
+    dirtyArea.setBottom(qMin(dirtyArea.bottom(), rows->length() - rows->offset() - 1));
+    if (isRightToLeft())
+        dirtyArea.setLeft(qMax(dirtyArea.left(), viewport()->width() - tableWidth));
+    else
+        dirtyArea.setRight(qMin(dirtyArea.right(), tableWidth - 1));
+    return dirtyArea;
+}
+
+void DataTableView::paintLines(QPainter* painter, const QRect& area, const QColor& color,
+                               Qt::Orientation header) const
+{
+    // The vertical header's sections are the rows, with a line below each;
+    // the horizontal header's the columns, with a line beside each, on the
+    // column's last pixel: its left one when the table runs right to left.
+    const bool rows = header == Qt::Vertical;
+    const QHeaderView* sections = rows ? verticalHeader() : horizontalHeader();
+    const bool mirrored = !rows && isRightToLeft();
+    int first = sections->visualIndexAt(rows ? area.top() : area.left());
+    int last = sections->visualIndexAt(rows ? area.bottom() : area.right());
+    if (mirrored)
+        std::swap(first, last);
+    if (last == -1)
+        last = sections->count() - 1;
+    for (int visual = qMax(first, 0); visual <= last; ++visual) {
+        const int section = sections->logicalIndex(visual);
+        if (sections->isSectionHidden(section))
+            continue;
+        const int at = sections->sectionViewportPosition(section) +
+                       (mirrored ? 0 : sections->sectionSize(section) - 1);
+        painter->fillRect(rows ? QRect(area.left(), at, area.width(), 1)
+                               : QRect(at, area.top(), 1, area.height()),
+                          color);
+    }
 }
 
 void DataTableView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,

@@ -64,6 +64,12 @@ public slots:
 
 protected:
     bool viewportEvent(QEvent* event) override;
+    // The grid is drawn here rather than by QTableView, which draws each
+    // line pixel by pixel (some 100,000 instructions for a line across a
+    // 1,000-pixel table); the lines are QTableView's, filled as rectangles.
+    // They are those of a table showing both headers, as this one always
+    // does (with a header hidden, QTableView adds an outer line).
+    void paintEvent(QPaintEvent* event) override;
     // Copy puts the selected rows on the clipboard.
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -76,6 +82,12 @@ private:
     // not grow with the list.
     QList<int> sampleRows() const;
     void fitColumnTo(int column, const QList<int>& sample);
+    // The part of a dirty area that the table's rows and columns cover.
+    QRect gridArea(QRect dirtyArea) const;
+    // The grid lines within area of the sections of one header: below the
+    // rows or beside the columns.
+    void paintLines(QPainter* painter, const QRect& area, const QColor& color,
+                    Qt::Orientation header) const;
 
     NaturalSortProxyModel* m_proxy;
     QAction* m_exportCsvAction;

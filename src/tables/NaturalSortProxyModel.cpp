@@ -6,6 +6,7 @@
 #include <QVarLengthArray>
 #include <QtEndian>
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <numeric>
@@ -113,11 +114,38 @@ Code stored(Code code)
     return qToBigEndian(code);
 }
 
+// The stored codes of the ASCII characters in a text token, as they are and
+// folded to lower case; 0 (which no stored character code is) for the digits,
+// which end a text token. Looked up rather than worked out per character:
+// sorting a long list spends a good part of its time writing the keys.
+struct AsciiCodes
+{
+    std::array<Code, 0x80> exact{};
+    std::array<Code, 0x80> folded{};
+};
+
+const AsciiCodes& asciiCodes()
+{
+    static const AsciiCodes codes = [] {
+        AsciiCodes table;
+        for (char16_t unit = 0; unit < 0x80; ++unit) {
+            if (isAsciiDigit(unit))
+                continue;
+            const bool upper = unit >= u'A' && unit <= u'Z';
+            table.exact[unit] = stored(Code(unit) + 1);
+            table.folded[unit] = stored(Code(upper ? unit + (u'a' - u'A') : unit) + 1);
+        }
+        return table;
+    }();
+    return codes;
+}
+
 // Appends the key of text to codes. Plain ASCII, the bulk of most lists,
 // takes a short way round the Unicode tables.
 void appendKey(QStringView text, Qt::CaseSensitivity cs, std::vector<Code>* codes)
 {
     const bool fold = cs == Qt::CaseInsensitive;
+    const Code* const ascii = fold ? asciiCodes().folded.data() : asciiCodes().exact.data();
     // Each UTF-16 unit makes at most three codes (a one-digit number or a
     // one-character text), so the key is written into room set aside
     // beforehand, without a check of the room left per code.
@@ -143,10 +171,10 @@ void appendKey(QStringView text, Qt::CaseSensitivity cs, std::vector<Code>* code
         while (i < text.size()) {
             const char16_t unit = text.at(i).unicode();
             if (unit < 0x80) {
-                if (isAsciiDigit(unit))
+                const Code code = ascii[unit];
+                if (code == 0)
                     break;
-                const bool upper = fold && unit >= u'A' && unit <= u'Z';
-                *out++ = stored(Code(upper ? unit + (u'a' - u'A') : unit) + 1);
+                *out++ = code;
                 ++i;
                 continue;
             }

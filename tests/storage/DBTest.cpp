@@ -122,6 +122,7 @@ private Q_SLOTS:
     void refreshModel();
     void modelKeepsTheDriversValues();
     void unreadableModelShowsNoRows();
+    void modelFailingMidwayShowsNoRows();
     void readIdsReadsValuesAsToIntDoes();
     void readIdsNotesAFailedRead();
 };
@@ -1160,6 +1161,33 @@ void DBTest::unreadableModelShowsNoRows()
     QCOMPARE(never->rowCount(), 0);
     QCOMPARE(never->columnCount(), 0);
     QVERIFY(never->lastError().isValid());
+}
+
+// Rows read before a step fails are not the list: the model holds none and
+// the failure is noted, as when the first step fails.
+void DBTest::modelFailingMidwayShowsNoRows()
+{
+    QTemporaryDir dir;
+    DB db;
+    QCOMPARE(db.open(Test::createLibrary(dir)), int(DB::Opened));
+    db.beginTransaction();
+    for (int i = 1; i <= 300; ++i)
+        QVERIFY(db.insert("Treatment", {{"Name", QString("T%1").arg(i)}}) > 0);
+    db.commitTransaction();
+    const QString sql = "SELECT Id, Name FROM Treatment ORDER BY Id";
+    std::unique_ptr<ListModel> model(db.queryModel(sql));
+    QCOMPARE(model->rowCount(), 300);
+    QCOMPARE(model->index(299, 1).data().toString(), QString("T300"));
+
+    // The absolute value of the smallest integer overflows: the step of the
+    // 200th row fails.
+    db.clearReadFailure();
+    std::unique_ptr<ListModel> failing(db.queryModel(
+        "SELECT Id, CASE WHEN Id = 200 THEN abs(-9223372036854775808) ELSE Name END AS Name "
+        "FROM Treatment ORDER BY Id"));
+    QCOMPARE(failing->rowCount(), 0);
+    QVERIFY(failing->lastError().isValid());
+    QVERIFY(db.readFailed());
 }
 
 void DBTest::readIdsReadsValuesAsToIntDoes()

@@ -3,10 +3,13 @@
 #include "DB.h"
 #include "ListModel.h"
 #include "NaturalSortProxyModel.h"
+#include "RowNumberHeader.h"
+#include "TableCellDelegate.h"
 #include "TestSupport.h"
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <memory>
@@ -46,6 +49,15 @@ public:
     }
     mutable int measured = 0;
 };
+
+// The viewport's pixels in the parts of region, the rest left white.
+QImage renderedPart(QTableView* view, const QRegion& region)
+{
+    QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    view->viewport()->render(&image, region.boundingRect().topLeft(), region);
+    return image;
+}
 
 int currentSourceRow(const DataTableView& view)
 {
@@ -202,6 +214,66 @@ private slots:
         QVERIFY(view.isColumnHidden(0));
         QCOMPARE(view.horizontalHeader()->sortIndicatorSection(), 1);
         QCOMPARE(view.model()->headerData(1600, Qt::Vertical).toInt(), 1601);
+    }
+
+    // The grid the view draws itself has the pixels of QTableView's own, in
+    // a plain view showing the same rows the same way: scrolled, with hidden
+    // and moved columns, right to left, and when only part of the table is
+    // painted again.
+    void gridDrawnAsQtDrawsIt_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<QPoint>("scroll");
+        QTest::addColumn<QRect>("part");
+        QTest::newRow("whole") << Qt::LeftToRight << QPoint() << QRect();
+        QTest::newRow("scrolled") << Qt::LeftToRight << QPoint(37, 5) << QRect();
+        QTest::newRow("right to left") << Qt::RightToLeft << QPoint(11, 2) << QRect();
+        QTest::newRow("part") << Qt::LeftToRight << QPoint(0, 3) << QRect(13, 20, 150, 47);
+        QTest::newRow("part right to left")
+            << Qt::RightToLeft << QPoint() << QRect(100, 0, 300, 33);
+    }
+    void gridDrawnAsQtDrawsIt()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(QPoint, scroll);
+        QFETCH(QRect, part);
+        auto* model = new QStandardItemModel(0, 4);
+        model->setHorizontalHeaderLabels({"Id", "Title", "Hidden", "Year"});
+        for (int i = 0; i < 40; ++i)
+            model->appendRow({new QStandardItem(QString::number(i + 1)),
+                              new QStandardItem(QStringLiteral("Title %1").arg(i)),
+                              new QStandardItem(QStringLiteral("x")),
+                              new QStandardItem(QString::number(1950 + i))});
+        DataTableView view;
+        model->setParent(&view);
+        view.setListModel(model, 1, Qt::AscendingOrder);
+        QTableView plain;
+        plain.setVerticalHeader(new RowNumberHeader(&plain));
+        plain.setItemDelegate(new TableCellDelegate(&plain));
+        plain.setWordWrap(false);
+        plain.setModel(view.model());
+        for (QTableView* table : {static_cast<QTableView*>(&view), &plain}) {
+            table->setLayoutDirection(direction);
+            table->hideColumn(0);
+            table->hideColumn(2);
+            table->horizontalHeader()->moveSection(3, 1);
+            table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+            table->horizontalHeader()->resizeSection(1, 260);
+            table->horizontalHeader()->resizeSection(3, 120);
+            table->resize(300, 200);
+            table->show();
+            QVERIFY(QTest::qWaitForWindowExposed(table));
+            table->verticalScrollBar()->setValue(scroll.y());
+            table->horizontalScrollBar()->setValue(scroll.x());
+        }
+        QVERIFY(view.verticalScrollBar()->maximum() > 0);
+        QVERIFY(view.horizontalScrollBar()->maximum() > 0);
+        const QRegion region = part.isNull() ? QRegion(view.viewport()->rect())
+                                             : QRegion(part) + QRegion(part.translated(90, 70));
+        const QImage expected = renderedPart(&plain, region);
+        const QImage drawn = renderedPart(&view, region);
+        QCOMPARE(drawn.size(), expected.size());
+        QVERIFY(drawn == expected);
     }
 
     // A column of numbers takes the width of its widest cell, measuring each
