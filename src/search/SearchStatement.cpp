@@ -519,8 +519,10 @@ std::optional<SearchStatement> buildSearchStatement(int typeIndex, int fieldInde
                 db, QStringLiteral("Morphology"), clause, text, QString(),
                 // Only a selected morphology can be met; most of a library's
                 // are results of experiments that no tree starts from.
-                QStringLiteral("Morphology.Id IN (SELECT MorphologyAction.Morphology FROM "
-                               "MorphologyAction)"))),
+                // DISTINCT lets SQLite read the selectors' index in order
+                // instead of collecting every selector first.
+                QStringLiteral("Morphology.Id IN (SELECT DISTINCT MorphologyAction.Morphology "
+                               "FROM MorphologyAction)"))),
             {base, QStringLiteral("MorphologyName"), QStringLiteral("Morphology")});
     case Form::UsedInManipulation:
         if (!db)
