@@ -27,6 +27,17 @@ const SingleInputTable SingleInputTables[] = {
 
 } // namespace
 
+template <class Value> qsizetype ActionTreeWalk::ById<Value>::position(int id) const
+{
+    if (ids.empty())
+        return -1;
+    const qint64 guess = qint64(id) - ids.front();
+    if (guess >= 0 && guess < qint64(ids.size()) && ids[size_t(guess)] == id)
+        return qsizetype(guess);
+    const auto found = std::lower_bound(ids.cbegin(), ids.cend(), id);
+    return found != ids.cend() && *found == id ? found - ids.cbegin() : -1;
+}
+
 ActionTreeWalk::ActionTreeWalk(const DB* db) : m_db(db)
 {
     if (db)
@@ -35,25 +46,27 @@ ActionTreeWalk::ActionTreeWalk(const DB* db) : m_db(db)
 
 void ActionTreeWalk::read(const DB* db)
 {
-    // NULL reads as 0, which no walk follows.
+    // NULL reads as 0, which no walk follows. Every table is read in Id
+    // order, as ById keeps it.
     db->readIds(QStringLiteral("SELECT Id, MorphologyAction, RemoveAction, CropAction, JoinAction, "
                                "IrradiationAction, ReverseAction, RelocateAction FROM "
-                               "ManipulationAction"),
+                               "ManipulationAction ORDER BY Id"),
                 [this](const int* row) {
                     References references;
                     std::copy(row + 1, row + 1 + KindCount, references.begin());
-                    m_actions.insert(row[0], references);
+                    m_actions.append(row[0], references);
                 });
-    db->readIds(QStringLiteral("SELECT Id, Morphology FROM MorphologyAction"),
-                [this](const int* row) { m_selectedMorphology.insert(row[0], row[1]); });
+    db->readIds(QStringLiteral("SELECT Id, Morphology FROM MorphologyAction ORDER BY Id"),
+                [this](const int* row) { m_selectedMorphology.append(row[0], row[1]); });
     for (const SingleInputTable& single : SingleInputTables)
-        db->readIds(QStringLiteral("SELECT Id, FromAction FROM ") + single.table,
+        db->readIds(QStringLiteral("SELECT Id, FromAction FROM ") + single.table +
+                        QStringLiteral(" ORDER BY Id"),
                     [this, kind = single.kind](const int* row) {
-                        m_fromAction[kind].insert(row[0], row[1]);
+                        m_fromAction[kind].append(row[0], row[1]);
                     });
-    db->readIds(QStringLiteral("SELECT Id, FromAction1, FromAction2 FROM JoinAction"),
+    db->readIds(QStringLiteral("SELECT Id, FromAction1, FromAction2 FROM JoinAction ORDER BY Id"),
                 [this](const int* row) {
-                    m_joinInputs.insert(row[0], {row[1], row[2]});
+                    m_joinInputs.append(row[0], {row[1], row[2]});
                 });
     db->readIds(QStringLiteral("SELECT Id, RootAction FROM Manipulation ORDER BY Id"),
                 [this](const int* row) {
@@ -85,21 +98,22 @@ ActionTreeWalk::UpLinks ActionTreeWalk::upLinks() const
             first[kind].insert(input, key);
     };
     QHash<int, QList<QPair<int, int>>> selectors; // morphology -> selector row, action
-    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
-        const References& references = it.value();
-        const auto selected = m_selectedMorphology.constFind(references[Morphology]);
-        if (references[Morphology] != 0 && selected != m_selectedMorphology.cend())
-            selectors[selected.value()].append({references[Morphology], it.key()});
+    for (size_t at = 0; at < m_actions.ids.size(); ++at) {
+        const int action = m_actions.ids[at];
+        const References& references = m_actions.values[at];
+        const int* selected = m_selectedMorphology.find(references[Morphology]);
+        if (references[Morphology] != 0 && selected)
+            selectors[*selected].append({references[Morphology], action});
         for (const SingleInputTable& single : SingleInputTables) {
             const int row = references[single.kind];
-            const auto input = m_fromAction[single.kind].constFind(row);
-            if (row != 0 && input != m_fromAction[single.kind].cend())
-                offer(single.kind, input.value(), {0, row, it.key()});
+            const int* input = m_fromAction[single.kind].find(row);
+            if (row != 0 && input)
+                offer(single.kind, *input, {0, row, action});
         }
-        const auto join = m_joinInputs.constFind(references[Join]);
-        if (references[Join] != 0 && join != m_joinInputs.cend()) {
-            offer(Join, join->first, {0, references[Join], it.key()});
-            offer(Join, join->second, {1, references[Join], it.key()});
+        const QPair<int, int>* join = m_joinInputs.find(references[Join]);
+        if (references[Join] != 0 && join) {
+            offer(Join, join->first, {0, references[Join], action});
+            offer(Join, join->second, {1, references[Join], action});
         }
     }
     UpLinks links;
@@ -130,10 +144,10 @@ ActionTreeWalk::usingMorphologies(const QHash<int, QString>& morphologies) const
     return walkDown([&](int kind, int reference) {
         if (kind != Morphology)
             return Found();
-        const auto selected = m_selectedMorphology.constFind(reference);
-        if (selected == m_selectedMorphology.cend())
+        const int* selected = m_selectedMorphology.find(reference);
+        if (!selected)
             return Found();
-        const auto name = morphologies.constFind(selected.value());
+        const auto name = morphologies.constFind(*selected);
         return name != morphologies.cend() ? Found{true, {name.value()}} : Found();
     });
 }
@@ -150,36 +164,46 @@ template <class Contribution>
 ActionTreeWalk::NameLists ActionTreeWalk::walkDown(const Contribution& contribution) const
 {
     NameLists lists;
-    Walk walk;
+    Walk walk = newWalk();
     const auto step = [&](int action) { return stepDown(action, contribution); };
-    const auto follow = [this](int input) { return m_actions.contains(input); };
+    const auto follow = [this](int input) { return m_actions.position(input) >= 0; };
     for (const auto& [id, rootAction] : m_manipulations) {
         const Found found =
-            m_actions.contains(rootAction) ? this->walk(rootAction, walk, step, follow) : Found();
+            follow(rootAction) ? this->walk(rootAction, walk, step, follow) : Found();
         if (found.matched)
             lists.insert(id, found.names);
     }
     return lists;
 }
 
+ActionTreeWalk::Walk ActionTreeWalk::newWalk() const
+{
+    Walk walk;
+    walk.found.resize(m_actions.ids.size());
+    walk.state.resize(m_actions.ids.size(), Walk::Unseen);
+    return walk;
+}
+
 template <class StepOf, class Follow>
 ActionTreeWalk::Found ActionTreeWalk::walk(int action, Walk& walk, const StepOf& step,
-                                           const Follow& follow)
+                                           const Follow& follow) const
 {
     // One frame per action on the path; an explicit stack, as the path is as
-    // long as a file makes its chains.
+    // long as a file makes its chains. Only actions of m_actions are walked.
     struct Frame
     {
-        int action;
+        size_t at;
         Step step;
         int next = 0;
     };
-    if (const auto done = walk.done.constFind(action); done != walk.done.cend())
-        return done.value();
+    const auto placeOf = [this](int id) { return size_t(m_actions.position(id)); };
+    if (const size_t at = placeOf(action); walk.state[at] == Walk::Done)
+        return walk.found[at];
     std::vector<Frame> path;
     const auto enter = [&](int id) {
-        walk.onPath.insert(id);
-        path.push_back({id, step(id)});
+        const size_t at = placeOf(id);
+        walk.state[at] = Walk::OnPath;
+        path.push_back({at, step(id)});
     };
     enter(action);
     Found result;
@@ -187,16 +211,19 @@ ActionTreeWalk::Found ActionTreeWalk::walk(int action, Walk& walk, const StepOf&
         Frame& frame = path.back();
         if (frame.next < frame.step.nextCount) {
             const int input = frame.step.next[size_t(frame.next++)];
-            if (const auto done = walk.done.constFind(input); done != walk.done.cend())
-                merge(frame.step.found, done.value());
-            else if (!walk.onPath.contains(input) && follow(input))
+            if (!follow(input))
+                continue;
+            const size_t at = placeOf(input);
+            if (walk.state[at] == Walk::Done)
+                merge(frame.step.found, walk.found[at]);
+            else if (walk.state[at] == Walk::Unseen)
                 enter(input);
             continue;
         }
         Frame finished = std::move(path.back());
         path.pop_back();
-        walk.onPath.remove(finished.action);
-        walk.done.insert(finished.action, finished.step.found);
+        walk.state[finished.at] = Walk::Done;
+        walk.found[finished.at] = finished.step.found;
         if (path.empty())
             result = std::move(finished.step.found);
         else
@@ -209,7 +236,7 @@ template <class Contribution>
 ActionTreeWalk::Step ActionTreeWalk::stepDown(int action, const Contribution& contribution) const
 {
     Step step;
-    const References references = m_actions.value(action);
+    const References& references = *m_actions.find(action);
     int kind = 0;
     while (kind < KindCount && references[kind] == 0)
         ++kind;
@@ -218,15 +245,13 @@ ActionTreeWalk::Step ActionTreeWalk::stepDown(int action, const Contribution& co
     const int reference = references[kind];
     step.found = contribution(kind, reference);
     if (kind == Join) {
-        const auto inputs = m_joinInputs.constFind(reference);
-        if (inputs != m_joinInputs.cend()) {
+        if (const QPair<int, int>* inputs = m_joinInputs.find(reference)) {
             step.add(inputs->first);
             step.add(inputs->second);
         }
     } else if (kind != Morphology) {
-        const auto input = m_fromAction[kind].constFind(reference);
-        if (input != m_fromAction[kind].cend())
-            step.add(input.value());
+        if (const int* input = m_fromAction[kind].find(reference))
+            step.add(*input);
     }
     return step;
 }
@@ -243,10 +268,11 @@ ActionTreeWalk::usedInManipulations(const QHash<int, QString>& manipulations) co
 
     const UpLinks links = upLinks();
     NameLists lists;
-    Walk walk;
+    Walk walk = newWalk();
     const auto step = [&](int action) {
         return stepUp(action, links, matchingRoots, manipulations);
     };
+    // Selectors and consumers are all actions of m_actions.
     const auto follow = [](int) { return true; };
     for (const int morphology : morphologies()) {
         Found found;

@@ -3,10 +3,10 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <vector>
 
 namespace Tessora {
 
@@ -59,12 +59,41 @@ private:
         bool matched = false;
         QStringList names;
     };
-    // The state of one search: results per action, and the actions on the
-    // path being walked, which a damaged file may lead round in a circle.
+    // Rows of one table by Id, read in Id order. A library's Ids mostly run
+    // without gaps, so an Id is first looked for at its distance from the
+    // first; a lookup halves the rows only where rows were deleted.
+    template <class Value> struct ById
+    {
+        std::vector<int> ids;
+        std::vector<Value> values;
+
+        void append(int id, const Value& value)
+        {
+            ids.push_back(id);
+            values.push_back(value);
+        }
+        // The row's place in Id order; -1 when there is no such row.
+        qsizetype position(int id) const;
+        const Value* find(int id) const
+        {
+            const qsizetype at = position(id);
+            return at < 0 ? nullptr : &values[size_t(at)];
+        }
+    };
+
+    // The state of one search, by the action's place in m_actions: its
+    // result once walked, and whether it is on the path being walked, which
+    // a damaged file may lead round in a circle.
     struct Walk
     {
-        QHash<int, Found> done;
-        QSet<int> onPath;
+        enum State : char
+        {
+            Unseen,
+            OnPath,
+            Done
+        };
+        std::vector<Found> found;
+        std::vector<State> state;
     };
 
     // What one action contributes by itself, and the actions whose results
@@ -90,12 +119,15 @@ private:
     // Every morphology's Id, in Id order; only the walk up needs them.
     QList<int> morphologies() const;
     UpLinks upLinks() const;
-    // Walks from action through step() with an explicit stack; each action's
-    // result is kept in walk.done, and an action met again on its own path
-    // (a loop of a damaged file) adds nothing. follow(input) tells whether an
-    // input that step() named is walked at all.
+    // Walks from action, an action of m_actions, through step() with an
+    // explicit stack; each action's result is kept in walk, and an action met
+    // again on its own path (a loop of a damaged file) adds nothing.
+    // follow(input) tells whether an input that step() named is walked at
+    // all; it must hold only for actions of m_actions.
     template <class StepOf, class Follow>
-    static Found walk(int action, Walk& walk, const StepOf& step, const Follow& follow);
+    Found walk(int action, Walk& walk, const StepOf& step, const Follow& follow) const;
+    // A walk that has met no action yet.
+    Walk newWalk() const;
     // Walks down every manipulation's tree; contribution(kind, reference)
     // tells what an action adds by itself.
     template <class Contribution> NameLists walkDown(const Contribution& contribution) const;
@@ -104,10 +136,10 @@ private:
                 const QHash<int, QString>& manipulations) const;
     static void merge(Found& into, const Found& from);
 
-    QHash<int, References> m_actions;
-    QHash<int, int> m_selectedMorphology;                // MorphologyAction -> Morphology
-    std::array<QHash<int, int>, KindCount> m_fromAction; // kind row -> FromAction
-    QHash<int, QPair<int, int>> m_joinInputs;            // JoinAction -> FromAction1, 2
+    ById<References> m_actions;
+    ById<int> m_selectedMorphology;                // MorphologyAction -> Morphology
+    std::array<ById<int>, KindCount> m_fromAction; // kind row -> FromAction
+    ById<QPair<int, int>> m_joinInputs;            // JoinAction -> FromAction1, 2
     const DB* m_db;
     QList<QPair<int, int>> m_manipulations; // Id, RootAction, by Id
 };

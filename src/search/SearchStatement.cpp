@@ -314,12 +314,16 @@ QString quoted(const QString& text)
 
 // The elements (Id -> name) of a table whose name passes the clause: the same
 // test the walks apply to each name they meet.
-// source is what the rows are read from when it is not the table itself.
+// source is what the rows are read from when it is not the table itself;
+// among, when given, a condition that narrows the rows before their names
+// are tested.
 QHash<int, QString> matchingNames(const DB* db, const QString& table, const SearchStatement& clause,
-                                  const QString& text, const QString& source = QString())
+                                  const QString& text, const QString& source = QString(),
+                                  const QString& among = QString())
 {
-    const QString sql = QStringLiteral("SELECT %1.Id, %1.Name FROM %2 WHERE %1.Name ")
-                            .arg(table, source.isEmpty() ? table : source) +
+    const QString sql = QStringLiteral("SELECT %1.Id, %1.Name FROM %2 WHERE %3%1.Name ")
+                            .arg(table, source.isEmpty() ? table : source,
+                                 among.isEmpty() ? QString() : among + QStringLiteral(" AND ")) +
                         clause.text;
     std::unique_ptr<QSqlQuery> query(clause.bindsText ? db->execBound(sql, boundText(text))
                                                       : db->exec(sql));
@@ -511,8 +515,14 @@ std::optional<SearchStatement> buildSearchStatement(int typeIndex, int fieldInde
             return std::nullopt;
         return treeStatement(
             type,
-            ActionTreeWalk(db).usingMorphologies(
-                matchingNames(db, QStringLiteral("Morphology"), clause, text)),
+            ActionTreeWalk(db).usingMorphologies(matchingNames(
+                db, QStringLiteral("Morphology"), clause, text, QString(),
+                // Only a selected morphology can be met; most of a library's
+                // are results of experiments that no tree starts from.
+                // DISTINCT lets SQLite read the selectors' index in order
+                // instead of collecting every selector first.
+                QStringLiteral("Morphology.Id IN (SELECT DISTINCT MorphologyAction.Morphology "
+                               "FROM MorphologyAction)"))),
             {base, QStringLiteral("MorphologyName"), QStringLiteral("Morphology")});
     case Form::UsedInManipulation:
         if (!db)

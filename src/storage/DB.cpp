@@ -111,12 +111,18 @@ sqlite3* sqliteHandle(const QSqlDatabase& connection)
 }
 
 // A cell as QVariant::toInt() reads the value Qt's SQLite driver makes of it;
-// integers, nearly every Id, without making the variant.
+// integers, nearly every Id, and NULL, the unset references that fill most
+// of an action row, without making the variant.
 int idOf(sqlite3_stmt* statement, int column)
 {
-    if (sqlite3_column_type(statement, column) == SQLITE_INTEGER)
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
         return int(sqlite3_column_int64(statement, column));
-    return SqliteStatement::value(statement, column).toInt();
+    case SQLITE_NULL:
+        return 0;
+    default:
+        return SqliteStatement::value(statement, column).toInt();
+    }
 }
 
 // The value in a column of the query's row as QVariant::toInt() reads it;

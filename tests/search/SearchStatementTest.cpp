@@ -346,6 +346,8 @@ private Q_SLOTS:
     void treeWalksMatchThePerActionWalk();
     void damagedTreeEndsTheBranch();
     void damagedTreeFollowsThePerActionWalk();
+    void treeWalksFindRowsAcrossIdGaps_data();
+    void treeWalksFindRowsAcrossIdGaps();
 
 private:
     QTemporaryDir m_dir;
@@ -1081,6 +1083,80 @@ void SearchStatementTest::damagedTreeFollowsThePerActionWalk()
     std::sort(expectedDown.begin(), expectedDown.end());
     std::sort(shownDown.begin(), shownDown.end());
     QCOMPARE(shownDown, expectedDown);
+}
+
+void SearchStatementTest::treeWalksFindRowsAcrossIdGaps_data()
+{
+    // Tables whose Ids leave gaps, as deletions leave them: the walks must
+    // find rows after a gap and end a branch at a reference into a gap or
+    // before a table's first row.
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("using");
+    QTest::addColumn<QStringList>("usedIn");
+
+    QTest::newRow("rows after gaps")
+        << QStringList{"INSERT INTO Morphology (Id, Category, Name) VALUES (1, 1, 'Limb')",
+                       "INSERT INTO Morphology (Id, Category, Name) VALUES (2, 1, 'Hand')",
+                       "INSERT INTO MorphologyAction (Id, Morphology) VALUES (3, 1)",
+                       "INSERT INTO MorphologyAction (Id, Morphology) VALUES (9, 2)",
+                       "INSERT INTO ManipulationAction (Id, MorphologyAction) VALUES (2, 3)",
+                       "INSERT INTO ManipulationAction (Id, MorphologyAction) VALUES (7, 9)",
+                       "INSERT INTO CropAction (Id, FromAction) VALUES (4, 7)",
+                       "INSERT INTO ManipulationAction (Id, CropAction) VALUES (8, 4)",
+                       "INSERT INTO JoinAction (Id, FromAction1, FromAction2, VectX, VectY, Rot) "
+                       "VALUES (6, 2, 8, 0, 0, 0)",
+                       "INSERT INTO ManipulationAction (Id, JoinAction) VALUES (20, 6)",
+                       "INSERT INTO Manipulation (Id, Category, Name, RootAction) "
+                       "VALUES (1, 1, 'Graft', 20)",
+                       "INSERT INTO Manipulation (Id, Category, Name, RootAction) "
+                       "VALUES (2, 1, 'Crop', 8)"}
+        << QStringList{"Salamander | Crop | Hand", "Salamander | Graft | Limb; Hand"}
+        << QStringList{"Salamander | Hand | Crop; Graft", "Salamander | Limb | Graft"};
+    QTest::newRow("references into gaps and before the first row")
+        << QStringList{"INSERT INTO Morphology (Id, Category, Name) VALUES (1, 1, 'Limb')",
+                       "INSERT INTO MorphologyAction (Id, Morphology) VALUES (5, 1)",
+                       "INSERT INTO ManipulationAction (Id, MorphologyAction) VALUES (10, 5)",
+                       "INSERT INTO RemoveAction (Id, FromAction) VALUES (2, 10)",
+                       "INSERT INTO RemoveAction (Id, FromAction) VALUES (4, 10)",
+                       "INSERT INTO ManipulationAction (Id, RemoveAction) VALUES (12, 3)",
+                       "INSERT INTO JoinAction (Id, FromAction1, FromAction2, VectX, VectY, Rot) "
+                       "VALUES (1, 11, 10, 0, 0, 0)",
+                       "INSERT INTO ManipulationAction (Id, JoinAction) VALUES (14, 1)",
+                       "INSERT INTO ManipulationAction (Id, RemoveAction) VALUES (15, 4)",
+                       "INSERT INTO CropAction (Id, FromAction) VALUES (7, 4)",
+                       "INSERT INTO ManipulationAction (Id, CropAction) VALUES (16, 7)",
+                       "INSERT INTO Manipulation (Id, Category, Name, RootAction) "
+                       "VALUES (1, 1, 'Gap remove', 12)",
+                       "INSERT INTO Manipulation (Id, Category, Name, RootAction) "
+                       "VALUES (2, 1, 'Half join', 14)",
+                       "INSERT INTO Manipulation (Id, Category, Name, RootAction) "
+                       "VALUES (3, 1, 'Removed', 15)",
+                       "INSERT INTO Manipulation (Id, Category, Name, RootAction) "
+                       "VALUES (4, 1, 'Before first', 16)",
+                       "INSERT INTO Manipulation (Id, Category, Name, RootAction) "
+                       "VALUES (5, 1, 'Dangling root', 13)"}
+        << QStringList{"Salamander | Half join | Limb", "Salamander | Removed | Limb"}
+        << QStringList{"Salamander | Limb | Removed; Half join"};
+}
+
+void SearchStatementTest::treeWalksFindRowsAcrossIdGaps()
+{
+    QFETCH(QStringList, rows);
+    static int library = 0;
+    const QString path = Test::createLibrary(m_dir, QStringLiteral("gaps%1.ldb").arg(++library));
+    DB db;
+    QCOMPARE(db.open(path), 0);
+    QVERIFY(std::unique_ptr<QSqlQuery>(db.exec(QStringLiteral("PRAGMA foreign_keys = false")))
+                ->isActive());
+    for (const QString& sql : rows)
+        QVERIFY2(std::unique_ptr<QSqlQuery>(db.exec(sql))->isActive(), qPrintable(sql));
+
+    const auto down = buildSearchStatement(1, 3, 0, QString(), &db);
+    QVERIFY(down);
+    QTEST(show(db, *down, QString()).rows, "using");
+    const auto up = buildSearchStatement(2, 7, 0, QString(), &db);
+    QVERIFY(up);
+    QTEST(show(db, *up, QString()).rows, "usedIn");
 }
 
 TESSORA_TEST_MAIN(SearchStatementTest)
