@@ -279,8 +279,11 @@ Figure ImportBench::allNewFigure(const QString& library)
                 replay.setStatements(insertsOf(statements));
             recorded = true;
         },
-        [&] { replay.replay(); },
+        [&] { replay.replay(SaveReplay::Ending::Commit); },
         [&] {
+            // Both write into an empty file and commit: the rows reach the disk.
+            replayTarget.close();
+            replayTarget.open(emptyLibrary(QStringLiteral("replay-target.ldb")));
             destination.open(emptyLibrary(QStringLiteral("all-new.ldb")));
             merge = std::make_unique<LibraryMerge>(&source, &destination);
             merge->compare(nullptr);

@@ -27,7 +27,7 @@ void SaveReplay::record(bool on)
     m_db->setRecorder(on ? &m_statements : nullptr);
 }
 
-void SaveReplay::replay()
+void SaveReplay::replay(Ending ending)
 {
     QSqlDatabase connection = m_db->connection();
     QSqlQuery control(connection);
@@ -47,7 +47,8 @@ void SaveReplay::replay()
         found->exec();
     }
     prepared.clear();
-    control.exec(QStringLiteral("ROLLBACK;"));
+    control.exec(ending == Ending::Commit ? QStringLiteral("COMMIT;")
+                                          : QStringLiteral("ROLLBACK;"));
 }
 
 } // namespace Tessora::Bench

@@ -8,7 +8,8 @@ namespace Tessora::Bench {
 
 // Records the statements (and bound values) one save sends to SQLite, and
 // replays them the hand-written way: one transaction, each distinct statement
-// prepared once, rolled back at the end so the library stays as it was.
+// prepared once, by default rolled back at the end so the library stays as it
+// was.
 class SaveReplay
 {
 public:
@@ -19,7 +20,14 @@ public:
     void record(bool on);
     // Takes statements recorded elsewhere, to replay them into this DB.
     void setStatements(const QList<DB::Statement>& statements) { m_statements = statements; }
-    void replay();
+    // Committed, the rows reach the file, as they do for work that must keep
+    // them; rolled back, they never leave SQLite's cache.
+    enum class Ending
+    {
+        RollBack,
+        Commit
+    };
+    void replay(Ending ending = Ending::RollBack);
     qsizetype statementCount() const { return m_statements.size(); }
 
 private:
