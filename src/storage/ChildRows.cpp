@@ -23,20 +23,14 @@ ChildRows::ChildRows(const Rows& rows, int groupColumn)
 
 namespace {
 
-// The rows of a file's statement that the driver has run (and would have
-// noted a failure to run), read straight from SQLite: the driver's cache of
-// each row costs more than the cells themselves. False when a step fails.
+// The rows of a file's statement that the driver has run, read straight from
+// SQLite. False when a step fails.
 bool readFromSqlite(DB* db, QSqlQuery& query, sqlite3_stmt* statement, int columns,
                     ChildRows::Rows& rows)
 {
-    if (!db->next(query))
-        return true;
-    int status = SQLITE_ROW;
-    while (status == SQLITE_ROW) {
+    return !db->next(query) || SqliteStatement::readRows(statement, [&] {
         rows.append(SqliteStatement::row(statement, columns));
-        status = sqlite3_step(statement);
-    }
-    return status == SQLITE_DONE;
+    });
 }
 
 } // namespace

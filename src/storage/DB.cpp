@@ -1049,8 +1049,7 @@ void readCellsThroughDriver(const DB& db, QSqlQuery& query, int columns, QList<Q
             cells->append(query.value(column));
 }
 
-// The same, on a file straight from SQLite: the driver's cache of each row
-// costs more than the cells themselves. False when a step fails.
+// The same, on a file straight from SQLite. False when a step fails.
 bool readCellsFromSqlite(const DB& db, QSqlQuery& query, int columns, QList<QVariant>* cells)
 {
     sqlite3_stmt* statement = db.isServer() ? nullptr : SqliteStatement::of(query);
@@ -1058,17 +1057,10 @@ bool readCellsFromSqlite(const DB& db, QSqlQuery& query, int columns, QList<QVar
         readCellsThroughDriver(db, query, columns, cells);
         return true;
     }
-    // The driver steps to the first row (and notes a failure to), then the
-    // statement stands on it.
-    if (!db.next(query))
-        return true;
-    int status = SQLITE_ROW;
-    while (status == SQLITE_ROW) {
+    return !db.next(query) || SqliteStatement::readRows(statement, [&] {
         for (int column = 0; column < columns; ++column)
             cells->append(SqliteStatement::value(statement, column));
-        status = sqlite3_step(statement);
-    }
-    return status == SQLITE_DONE;
+    });
 }
 
 } // namespace

@@ -91,6 +91,16 @@ int SqliteStatement::run(sqlite3_stmt* statement)
     return status;
 }
 
+bool SqliteStatement::readRows(sqlite3_stmt* statement, const std::function<void()>& eachRow)
+{
+    int status = SQLITE_ROW;
+    while (status == SQLITE_ROW) {
+        eachRow();
+        status = sqlite3_step(statement);
+    }
+    return status == SQLITE_DONE;
+}
+
 QVariant SqliteStatement::value(sqlite3_stmt* statement, int column)
 {
     switch (sqlite3_column_type(statement, column)) {

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QVariant>
+#include <functional>
 
 class QSqlQuery;
 struct sqlite3_stmt;
@@ -37,6 +38,11 @@ public:
     static QVariant value(sqlite3_stmt* statement, int column);
     // Every cell of the row the statement stands on.
     static QVariantList row(sqlite3_stmt* statement, int columns);
+    // From the row the statement stands on (the driver's first step, which
+    // notes a failure as for every read) to the last: eachRow on each, the
+    // driver's cache of each row costing more than the cells themselves.
+    // False when a step fails.
+    static bool readRows(sqlite3_stmt* statement, const std::function<void()>& eachRow);
 };
 
 } // namespace Tessora
